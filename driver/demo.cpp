@@ -1,0 +1,204 @@
+// demo.cpp - the show's spine.
+//
+// main: console banner, sound set-up, the module, the display, the pictures,
+// the scene tables, then one pass per frame: ask the player where the song
+// is, let the SceneTimeline draw, show the frame, take at most one key. The
+// music is the clock: the scene follows the song's order and row, while the
+// animation inside a scene advances once per pass. Shut-down runs in a fixed
+// order and ends with the average frame rate.
+#include "driver/demo.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/dump.h"
+#include "driver/images.h"
+#include "driver/timeline.h"
+#include "render/framebuffer.h"
+#include "scenes/blue_plasma.h"
+#include "scenes/flame_panels.h"
+#include "scenes/image_plasma.h"
+#include "scenes/pyramid.h"
+#include "scenes/ring_tube.h"
+#include "scenes/sphere_tube.h"
+#include "scenes/strip_scroller.h"
+
+int32_t QuitFlag = 0;
+sys::MusicModule* MusicModule = nullptr;
+
+namespace {
+
+const char BannerLine[] = "                    Velkora Systems presents        Orvanth";
+const char CreditLine[] = "Orvanth - code, pictures and music made by the Orvanth developers";
+
+void writeCreditLine()
+{
+    sys::consoleWrite(CreditLine);
+    sys::consoleWrite("\r\n\n");
+}
+
+}  // namespace
+
+void printWithDots(const char* text, int count)
+{
+    sys::consoleWrite(text);
+    for (int i = 0; i < count; ++i) {
+        sys::consoleWrite(".");
+        sys::pauseMillis(100);
+    }
+    sys::consoleWrite("done\r\n");
+}
+
+void fatalSoundError()
+{
+    sys::textMode();
+    char message[512];
+    std::snprintf(message, sizeof message, "MIDAS error: %s\n",
+                  sys::musicErrorMessage(sys::musicLastError()));
+    sys::standardOutput(message);
+    sys::musicClose();
+    std::exit(255);
+}
+
+bool openDisplay()
+{
+    uint16_t* pixels = sys::displayOpen();
+    if (!pixels) {
+        sys::displayClose();
+        return false;
+    }
+    FrameBuffer = pixels;
+    DepthBuffer = static_cast<int16_t*>(std::calloc(ScreenPixels, sizeof(int16_t)));
+    if (!DepthBuffer) {
+        sys::displayClose();
+        FrameBuffer = nullptr;
+        return false;
+    }
+    ColourOrange = 0xFCC1;
+    ColourBlue = 0x8DFF;
+    ColourWhite = 0xFFFF;
+    return true;
+}
+
+void closeDisplay()
+{
+    std::free(DepthBuffer);
+    DepthBuffer = nullptr;
+    sys::displayClose();
+    FrameBuffer = nullptr;
+}
+
+double frameRate(uint32_t frameCount, uint32_t elapsedMs)
+{
+    // The factor is the single-precision 0.001 widened to double.
+    const double seconds = static_cast<double>(elapsedMs) * static_cast<double>(0.001f);
+    if (seconds == 0.0)
+        return 0.0;
+    return static_cast<double>(frameCount) / seconds;
+}
+
+int demoMain(int argc, char** argv)
+{
+    (void)argv;  // only the number of arguments matters
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+
+    sys::consoleWrite("\r\n\n");
+    sys::consoleWrite(BannerLine);
+    sys::consoleWrite("\r\n\n");
+    printWithDots("\nUse /blergh if soundcard-autodetect doesn't work!", 20);
+    sys::consoleWrite("\n\n");
+
+    sys::musicStartup();
+    bool soundChosen = argc <= 1 && sys::musicDetect();
+    if (!soundChosen && !sys::musicConfigure()) {
+        if (sys::musicLastError() != 0)
+            fatalSoundError();
+        sys::consoleWrite("MIDAS::User exit!\r\n\n");
+        writeCreditLine();
+        return 1;
+    }
+
+    sys::consoleWrite("Initializing MIDAS Digital Audio System\r\n");
+    if (!sys::musicInit())
+        fatalSoundError();
+    sys::standardOutput("Loading music\n");
+    MusicModule = sys::musicLoadModule("(velkora.xm");
+    if (!MusicModule)
+        fatalSoundError();
+
+    if (!openDisplay()) {
+        sys::consoleWrite("Vesa VBE initialization error...\r\n");
+        sys::musicClose();
+        return 0;
+    }
+    if (!sys::musicPlayModule(MusicModule, 0))
+        fatalSoundError();
+
+    loadImageBank();
+    if (!checkImageBank()) {
+        // The scenes read their pictures at fixed sizes: without them the
+        // show cannot run. End cleanly before the first pass.
+        closeDisplay();
+        releaseImageBank();
+        sys::musicStopModule(MusicModule);
+        sys::musicFreeModule(MusicModule);
+        sys::musicClose();
+        return 2;
+    }
+
+    imagePlasmaInit();
+    flamePanelsInit();
+    sphereTubeInit();
+    pyramidInit();
+    ringTubeInit();
+    bluePlasmaInit();
+    circleTablesInit();
+
+    const uint32_t startTime = sys::clockMillis();
+    uint32_t frameCount = 0;
+    while (!QuitFlag) {
+        sys::PlayStatus status{};
+        if (!sys::musicGetPlayStatus(&status))
+            fatalSoundError();
+        dispatchScene(status.position * 64 + status.row);
+        // A song that stops by itself before the timeline's end marker would
+        // leave the show frozen on its last position: end it as the marker does.
+        if (sys::musicSongEnded())
+            QuitFlag = 1;
+        ++frameCount;
+        sys::displayPresent();
+        if (sys::keyWaiting()) {
+            const int key = sys::readKey();
+            if (key == 27) {
+                QuitFlag = 1;
+            } else if (key == 'd') {
+                char dumpName[32];
+                std::snprintf(dumpName, sizeof dumpName, "f%u.raw", static_cast<unsigned>(frameCount));
+                dumpScreen(dumpName);
+            }
+        }
+    }
+    const uint32_t endTime = sys::clockMillis();
+
+    closeDisplay();
+    releaseImageBank();
+    imagePlasmaRelease();
+    flamePanelsRelease();
+    sphereTubeRelease();
+    pyramidRelease();
+    ringTubeRelease();
+    bluePlasmaRelease();
+    if (!sys::musicStopModule(MusicModule))
+        fatalSoundError();
+    if (!sys::musicFreeModule(MusicModule))
+        fatalSoundError();
+    MusicModule = nullptr;
+    if (!sys::musicClose())
+        fatalSoundError();
+
+    char line[64];
+    std::snprintf(line, sizeof line, "Orvanth at %7.4lf frames/sec\n", frameRate(frameCount, endTime - startTime));
+    sys::standardOutput(line);
+    writeCreditLine();
+    return 0;
+}

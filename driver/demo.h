@@ -1,0 +1,20 @@
+// demo.h - the show's spine: start-up, main loop and shut-down.
+#pragma once
+#include <cstdint>
+
+#include "platform/platform.h"
+
+extern int32_t QuitFlag;  // moves once from 0 to 1: Esc, the timeline's end, or the song's end
+extern sys::MusicModule* MusicModule;
+
+// The whole program: returns the exit status (0 normal or no display,
+// 1 sound configuration cancelled, 2 pictures unusable); sound failures exit 255.
+int demoMain(int argc, char** argv);
+
+bool openDisplay();
+void closeDisplay();
+[[noreturn]] void fatalSoundError();
+void printWithDots(const char* text, int count);
+
+// Frame rate of the closing line: FrameCount / (elapsed * 0.001f), 0 when no time passed.
+double frameRate(uint32_t frameCount, uint32_t elapsedMs);

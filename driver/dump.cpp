@@ -1,0 +1,4 @@
+// dump.cpp - screen dump (not written yet).
+#include "driver/dump.h"
+
+void dumpScreen(const char*) {}

@@ -1,0 +1,72 @@
+// common_music.h - the song itself, shared by the real and the headless player.
+//
+// A Song is an XM module opened with libopenmpt and rendered to 16-bit
+// stereo at a fixed rate, played once (no repeat). PositionHistory maps a
+// running sample count to the song position that was being mixed there, so
+// that a reader on another thread can ask which row is being heard.
+// The error state behind sys::musicLastError lives here too.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace openmpt { class module; }
+
+namespace platform {
+
+constexpr int SongSampleRate = 48000;
+
+struct SongPosition {
+    uint32_t order = 0;
+    uint32_t pattern = 0;
+    uint32_t row = 0;
+};
+
+struct Song {
+    std::unique_ptr<openmpt::module> module;
+    bool ended = false;
+    ~Song();
+};
+
+// Opens the file as a module; on failure error holds the system's text for
+// an open error or libopenmpt's own text for a bad module.
+std::unique_ptr<Song> openSong(const char* fileName, std::string& error);
+// Renders up to frames stereo frames (interleaved) and returns the number
+// rendered; fewer (0) once the song is over, which also sets ended.
+size_t renderSong(Song& song, int16_t* interleaved, size_t frames, int rate = SongSampleRate);
+SongPosition songPosition(const Song& song);
+double songDurationSeconds(const Song& song);
+int songOrderCount(const Song& song);
+
+// Ring of (first sample, position) records written by the mixing thread.
+class PositionHistory {
+public:
+    void reset();
+    void record(uint64_t sample, SongPosition position);
+    // Position in force at the given sample: the newest record not after it
+    // (the oldest one kept when the sample is older still).
+    SongPosition lookup(uint64_t sample) const;
+
+private:
+    static constexpr int Size = 512;
+    struct Entry { uint64_t sample; SongPosition position; };
+    mutable std::mutex mutex_;
+    Entry entries_[Size] = {};
+    int count_ = 0;
+    int next_ = 0;
+};
+
+// Error codes of the player; 0 means no error recorded.
+enum MusicError : int {
+    MusicOk = 0,
+    MusicErrorLoad = 1,
+    MusicErrorDevice = 2,
+    MusicErrorState = 3,
+    MusicErrorConfig = 4,
+};
+void setMusicError(int code, const std::string& message);
+void clearMusicError();
+
+}  // namespace platform

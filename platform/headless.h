@@ -1,0 +1,42 @@
+// headless.h - controls of the headless platform.
+//
+// The headless twin keeps the FrameBuffer in memory and counts presents,
+// takes its keys from a script, never pauses, and takes the song position
+// either from a source the caller supplies (a list of positions) or from the
+// song itself rendered offline, one stretch of samples at a time, by the
+// caller. Console and standard output go to chosen streams (or nowhere).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+
+#include "platform/platform.h"
+
+namespace headless {
+
+// Display.
+void setPresentHook(std::function<void(const uint16_t* frame)> hook);
+int presentCount();
+void setDisplayFails(bool fails);  // displayOpen then returns null
+
+// Keyboard: codes handed out in order, one per readKey.
+void queueKey(int code);
+
+// Music player. Without the song clock, play status comes from the source
+// (false from the source counts as a failed status call) and loading a
+// module reads no file.
+void setStatusSource(std::function<bool(sys::PlayStatus& status)> source);
+void setSongEnded(bool ended);
+// With the song clock, loading reads and parses the module file, play
+// status is the song's position at the current render point, and the caller
+// advances the song with renderSongAudio.
+void useSongClock(bool enabled);
+size_t renderSongAudio(int16_t* interleavedStereo, size_t frames);  // at 48 kHz
+double songDuration();
+
+// Console (direct console writes) and standard output; null drops the text.
+void setConsoleStream(FILE* stream);
+void setStandardOutputStream(FILE* stream);
+
+}  // namespace headless

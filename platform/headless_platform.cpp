@@ -1,0 +1,201 @@
+// headless_platform.cpp - the machine without a screen, a keyboard or a sound card.
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/common_music.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "render/framebuffer.h"
+
+namespace {
+
+std::function<void(const uint16_t*)> presentHook;
+int presents = 0;
+bool displayFails = false;
+uint16_t* displayMemory = nullptr;
+
+std::deque<int> keys;
+
+std::function<bool(sys::PlayStatus&)> statusSource;
+bool songEnded = false;
+bool songClock = false;
+std::unique_ptr<platform::Song> song;
+bool playing = false;
+
+FILE* consoleStream = stdout;
+FILE* outputStream = stdout;
+
+const auto clockStart = std::chrono::steady_clock::now();
+
+struct DummyModule {};
+DummyModule dummyModule;
+
+}  // namespace
+
+namespace headless {
+
+void setPresentHook(std::function<void(const uint16_t*)> hook) { presentHook = std::move(hook); }
+int presentCount() { return presents; }
+void setDisplayFails(bool fails) { displayFails = fails; }
+void queueKey(int code) { keys.push_back(code); }
+void setStatusSource(std::function<bool(sys::PlayStatus&)> source) { statusSource = std::move(source); }
+void setSongEnded(bool ended) { songEnded = ended; }
+void useSongClock(bool enabled) { songClock = enabled; }
+
+size_t renderSongAudio(int16_t* interleavedStereo, size_t frames)
+{
+    if (!song || !playing) {
+        std::memset(interleavedStereo, 0, frames * 2 * sizeof(int16_t));
+        return 0;
+    }
+    const size_t got = platform::renderSong(*song, interleavedStereo, frames);
+    if (got < frames)
+        std::memset(interleavedStereo + 2 * got, 0, (frames - got) * 2 * sizeof(int16_t));
+    return got;
+}
+
+double songDuration() { return song ? platform::songDurationSeconds(*song) : 0.0; }
+void setConsoleStream(FILE* stream) { consoleStream = stream; }
+void setStandardOutputStream(FILE* stream) { outputStream = stream; }
+
+}  // namespace headless
+
+namespace sys {
+
+bool musicStartup()
+{
+    platform::clearMusicError();
+    return true;
+}
+
+bool musicDetect() { return true; }
+bool musicConfigure() { return true; }
+bool musicInit() { return true; }
+
+MusicModule* musicLoadModule(const char* fileName)
+{
+    if (!songClock)
+        return reinterpret_cast<MusicModule*>(&dummyModule);
+    std::string error;
+    song = platform::openSong(fileName, error);
+    if (!song) {
+        platform::setMusicError(platform::MusicErrorLoad, error);
+        return nullptr;
+    }
+    return reinterpret_cast<MusicModule*>(song.get());
+}
+
+bool musicPlayModule(MusicModule* module, int)
+{
+    if (!module) {
+        platform::setMusicError(platform::MusicErrorState, "no module to play");
+        return false;
+    }
+    playing = true;
+    return true;
+}
+
+bool musicGetPlayStatus(PlayStatus* status)
+{
+    *status = PlayStatus{};
+    if (songClock) {
+        if (song && playing) {
+            const platform::SongPosition p = platform::songPosition(*song);
+            status->position = p.order;
+            status->pattern = p.pattern;
+            status->row = p.row;
+        }
+        return true;
+    }
+    if (statusSource && !statusSource(*status)) {
+        platform::setMusicError(platform::MusicErrorState, "play status unavailable");
+        return false;
+    }
+    return true;
+}
+
+bool musicSongEnded()
+{
+    if (songClock)
+        return song && song->ended;
+    return songEnded;
+}
+
+bool musicStopModule(MusicModule*)
+{
+    playing = false;
+    return true;
+}
+
+bool musicFreeModule(MusicModule*)
+{
+    song.reset();
+    return true;
+}
+
+bool musicClose() { return true; }
+
+uint16_t* displayOpen()
+{
+    if (displayFails)
+        return nullptr;
+    const size_t pixels = static_cast<size_t>(FrameBufferLeadRows + ScreenHeight) * ScreenWidth;
+    displayMemory = static_cast<uint16_t*>(std::calloc(pixels, sizeof(uint16_t)));
+    if (!displayMemory)
+        return nullptr;
+    return displayMemory + FrameBufferLeadRows * ScreenWidth;
+}
+
+void displayPresent()
+{
+    ++presents;
+    if (presentHook && displayMemory)
+        presentHook(displayMemory + FrameBufferLeadRows * ScreenWidth);
+}
+
+void displayClose()
+{
+    std::free(displayMemory);
+    displayMemory = nullptr;
+}
+
+void displayWaitRetrace() {}
+
+bool keyWaiting() { return !keys.empty(); }
+
+int readKey()
+{
+    if (keys.empty())
+        return 0;
+    const int k = keys.front();
+    keys.pop_front();
+    return k;
+}
+
+uint32_t clockMillis()
+{
+    const auto now = std::chrono::steady_clock::now();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - clockStart).count());
+}
+
+void pauseMillis(int) {}
+
+void consoleWrite(const char* text)
+{
+    if (consoleStream)
+        std::fputs(text, consoleStream);
+}
+
+void standardOutput(const char* text)
+{
+    if (outputStream)
+        std::fputs(text, outputStream);
+}
+
+void textMode() {}
+
+}  // namespace sys

@@ -1,0 +1,64 @@
+// platform.h - every service the show takes from the machine.
+//
+// The driver talks to the machine only through these calls: a music player
+// that plays an XM module in the background and reports where the song is,
+// a 640x480 RGB565 display, a keyboard, a millisecond clock, the console and
+// a wait for the display's refresh. Two implementations exist and are chosen
+// at link time: the real one over SDL2 and libopenmpt (sdl_*.cpp) and its
+// headless twin (headless_*.cpp) used by the tests and the offline renderer.
+// The driver's code is the same for both.
+#pragma once
+#include <cstdint>
+
+namespace sys {
+
+// ---- Music player -----------------------------------------------------------
+// Every call reports failure by false (or a null module) and records an error
+// code that musicLastError returns and musicErrorMessage turns into text.
+
+struct PlayStatus {
+    uint32_t position;  // index in the song's order list
+    uint32_t pattern;
+    uint32_t row;       // row within the current pattern
+    int32_t sync;
+};
+
+struct MusicModule;  // opaque
+
+bool musicStartup();    // reset to defaults
+bool musicDetect();     // true only when a real output device was found
+bool musicConfigure();  // interactive device choice; false when cancelled or on error
+bool musicInit();       // open the chosen device
+MusicModule* musicLoadModule(const char* fileName);
+bool musicPlayModule(MusicModule* module, int effectChannels);
+// The row being heard now (output latency compensated). All zero when nothing plays.
+bool musicGetPlayStatus(PlayStatus* status);
+// True once the song has played to its end (it stopped by itself).
+bool musicSongEnded();
+bool musicStopModule(MusicModule* module);
+bool musicFreeModule(MusicModule* module);
+bool musicClose();
+int musicLastError();
+const char* musicErrorMessage(int code);
+
+// ---- Display ----------------------------------------------------------------
+// Opens a 640x480 display with an RGB565 pixel array that stays addressable
+// until displayClose. The array has FrameBufferLeadRows (60) spare rows in
+// front of it in the same allocation. Returns null when no display opens.
+uint16_t* displayOpen();
+void displayPresent();  // show the whole pixel array
+void displayClose();
+void displayWaitRetrace();  // returns once per display refresh (at once when vsynced or headless)
+
+// ---- Keyboard ---------------------------------------------------------------
+bool keyWaiting();
+int readKey();  // 27 for Esc, otherwise the typed character's code
+
+// ---- Clock, console ---------------------------------------------------------
+uint32_t clockMillis();  // milliseconds since start
+void pauseMillis(int ms);
+void consoleWrite(const char* text);  // the direct console
+void standardOutput(const char* text);  // standard output
+void textMode();                        // back to the text screen (nothing to do here)
+
+}  // namespace sys

@@ -1,0 +1,7 @@
+// pyramid.h - fractal pyramid scene.
+#pragma once
+#include <cstdint>
+
+void pyramidInit();
+void pyramidFrame();
+void pyramidRelease();
