@@ -28,7 +28,7 @@ sys::MusicModule* MusicModule = nullptr;
 
 namespace {
 
-const char BannerLine[] = "                    Velkora Systems presents        Orvanth";
+const char BannerLine[] = "                    a real-time show in sixteen-bit colour        Orvanth";
 const char CreditLine[] = "Orvanth - code, pictures and music made by the Orvanth developers";
 
 void writeCreditLine()

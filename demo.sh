@@ -1,0 +1,22 @@
+#!/bin/sh
+# Builds everything (installing what is missing), writes the default data to
+# build/data/ and plays the show there. Where no display can be opened, the
+# show is rendered to build/orvanth.mp4 instead.
+set -e
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build build -j"$(nproc)"
+cd build/data
+if [ -n "$DISPLAY" ] || [ -n "$WAYLAND_DISPLAY" ]; then
+    { ../orvanth "$@"; echo $? > ../.show-status; } | tee ../show.log
+    status=$(cat ../.show-status)
+    if ! grep -q "Vesa VBE initialization error" ../show.log; then
+        exit "$status"
+    fi
+    echo "The show's display could not be opened: rendering it to a video instead."
+else
+    echo "No display here: rendering the show to a video instead."
+fi
+../orvanth-render --out ../orvanth.mp4
+echo "The show is in $(cd .. && pwd)/orvanth.mp4"

@@ -1,0 +1,47 @@
+// sdl_system.cpp - clock, pauses and console text on the real machine.
+//
+// The direct console and standard output are the same stream here: the
+// texts and their order are what matters, and a terminal shows both.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/platform.h"
+
+namespace {
+const auto clockStart = std::chrono::steady_clock::now();
+}
+
+namespace sys {
+
+uint32_t clockMillis()
+{
+    const auto now = std::chrono::steady_clock::now();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - clockStart).count());
+}
+
+void pauseMillis(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void consoleWrite(const char* text)
+{
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+void standardOutput(const char* text)
+{
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+void textMode()
+{
+    // The show's window is a separate surface; the terminal is always there.
+}
+
+}  // namespace sys
