@@ -1,0 +1,125 @@
+// The main loop on the headless platform: keys, the end marker, the song's
+// end, failures of the player and the display, and the closing lines.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "driver/demo.h"
+#include "platform/headless.h"
+#include "support/child_show.h"
+
+namespace {
+
+// Play status from a list of positions (order * 64 + row); the last one repeats.
+void playPositions(std::vector<uint32_t> positions)
+{
+    headless::setStatusSource([positions, next = size_t(0)](sys::PlayStatus& status) mutable {
+        countChildPass();
+        const uint32_t p = positions[next < positions.size() ? next : positions.size() - 1];
+        ++next;
+        status.position = p / 64;
+        status.row = p % 64;
+        return true;
+    });
+}
+
+TEST(Driver, EscEndsAfterThePassAndOnlyLowerCaseDDumps)
+{
+    const ChildShowResult r = runChildShow([] {
+        playPositions({0});
+        for (int key : {int('D'), int('d'), int('x'), int('d'), 27, int('d')})
+            headless::queueKey(key);
+    });
+    EXPECT_EQ(r.status, 0) << r.output << r.errors;
+    EXPECT_EQ(r.passes, 5);
+    EXPECT_EQ(r.presents, 15 + 5);
+    EXPECT_NE(r.output.find("Orvanth at "), std::string::npos);
+    EXPECT_NE(r.output.find(" frames/sec\n"), std::string::npos);
+    EXPECT_FALSE(fileExists(r.directory + "/f1.dmp"));
+    EXPECT_TRUE(fileExists(r.directory + "/f2.dmp"));
+    EXPECT_FALSE(fileExists(r.directory + "/f3.dmp"));
+    EXPECT_TRUE(fileExists(r.directory + "/f4.dmp"));
+    EXPECT_FALSE(fileExists(r.directory + "/f6.dmp"));
+}
+
+TEST(Driver, EndMarkerEndsTheShowWithoutAKey)
+{
+    const ChildShowResult r = runChildShow([] { playPositions({0, 700, 2015, 2016, 0}); });
+    EXPECT_EQ(r.status, 0) << r.output << r.errors;
+    EXPECT_EQ(r.passes, 4);
+    // The closing lines come last, in order.
+    const size_t rate = r.output.find("Orvanth at ");
+    ASSERT_NE(rate, std::string::npos);
+    EXPECT_GT(r.output.find("\r\n\n", rate), rate);
+}
+
+TEST(Driver, PastTheEndRangeTheShowWaitsForEsc)
+{
+    const ChildShowResult r = runChildShow([] {
+        playPositions({2080, 2100, 5000});
+        for (int key : {int('a'), int('b'), int('c'), int('e'), 27})
+            headless::queueKey(key);
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.passes, 5);
+}
+
+TEST(Driver, ASongThatStopsEarlyEndsTheShow)
+{
+    const ChildShowResult r = runChildShow([] {
+        headless::setStatusSource([n = 0](sys::PlayStatus& status) mutable {
+            countChildPass();
+            status.position = 5;
+            if (++n == 3)
+                headless::setSongEnded(true);
+            return true;
+        });
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.passes, 3);
+}
+
+TEST(Driver, AFailedPlayStatusIsFatal)
+{
+    const ChildShowResult r = runChildShow([] {
+        headless::setStatusSource([](sys::PlayStatus&) { return false; });
+    });
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.output.find("MIDAS error: "), std::string::npos);
+    EXPECT_EQ(r.output.find("Orvanth at "), std::string::npos);
+}
+
+TEST(Driver, NoDisplayEndsWithTheVesaMessageAndStatusZero)
+{
+    const ChildShowResult r = runChildShow([] { headless::setDisplayFails(true); });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.presents, 0);
+    EXPECT_NE(r.output.find("Loading music\nVesa VBE initialization error...\r\n"), std::string::npos);
+}
+
+TEST(Driver, StartUpTextsComeInOrder)
+{
+    const ChildShowResult r = runChildShow([] { playPositions({2016}); });
+    ASSERT_EQ(r.status, 0);
+    const char* texts[] = {"Orvanth\r\n\n", "\nUse /blergh if soundcard-autodetect doesn't work!",
+                           "....................done\r\n", "\n\n",
+                           "Initializing MIDAS Digital Audio System\r\n", "Loading music\n", "Orvanth at "};
+    size_t at = 0;
+    for (const char* text : texts) {
+        const size_t found = r.output.find(text, at);
+        ASSERT_NE(found, std::string::npos) << text;
+        at = found + 1;
+    }
+}
+
+TEST(FrameRate, DividesPassesBySecondsAndSurvivesZero)
+{
+    EXPECT_EQ(frameRate(100, 0), 0.0);
+    EXPECT_DOUBLE_EQ(frameRate(1000, 1000), 1000.0 / (1000.0 * static_cast<double>(0.001f)));
+    char line[64];
+    // The single-precision 0.001 shows at this rate: not 10000000.0000.
+    std::snprintf(line, sizeof line, "Orvanth at %7.4lf frames/sec\n", frameRate(1000000, 100));
+    EXPECT_STREQ(line, "Orvanth at 9999999.5250 frames/sec\n");
+}
+
+}  // namespace
