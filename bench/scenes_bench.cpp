@@ -1,0 +1,211 @@
+// scenes_bench.cpp - what one frame of each scene costs, in frame copies.
+//
+// The show is set up as it runs (headless display, the default pictures,
+// every scene's tables), then each scene's frame routine is timed in steady
+// state: after its first frame, with its own state advancing from call to
+// call. One memcpy of a whole 614400-byte frame, timed in the same run, is
+// the yardstick: each benchmark reports its time as a multiple of it
+// ("copies"), which says more than nanoseconds across machines.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "driver/images.h"
+#include "platform/platform.h"
+#include "render/framebuffer.h"
+#include "scenes/blue_plasma.h"
+#include "scenes/flame_panels.h"
+#include "scenes/image_plasma.h"
+#include "scenes/pyramid.h"
+#include "scenes/ring_tube.h"
+#include "scenes/sphere_tube.h"
+#include "scenes/strip_scroller.h"
+
+namespace {
+
+double yardstickNs = 0.0;
+
+// One frame copy, timed many times, the median kept.
+double measureYardstick()
+{
+    std::vector<uint16_t> a(ScreenPixels, 1), b(ScreenPixels, 2);
+    std::vector<double> samples;
+    for (int round = 0; round < 200; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy(a.data(), b.data(), ScreenPixels * 2);
+        benchmark::DoNotOptimize(a.data());
+        benchmark::ClobberMemory();
+        const auto end = std::chrono::steady_clock::now();
+        samples.push_back(std::chrono::duration<double, std::nano>(end - start).count());
+        b[round % ScreenPixels] = static_cast<uint16_t>(round);
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+bool setUpShow()
+{
+    uint16_t* pixels = sys::displayOpen();
+    if (!pixels)
+        return false;
+    FrameBuffer = pixels;
+    DepthBuffer = static_cast<int16_t*>(std::calloc(ScreenPixels, sizeof(int16_t)));
+    ColourOrange = 0xFCC1;
+    ColourBlue = 0x8DFF;
+    ColourWhite = 0xFFFF;
+    const std::string data = std::string(ORVANTH_BINARY_DIR) + "/data";
+    if (chdir(data.c_str()) != 0)
+        return false;
+    loadImageBank();
+    if (!checkImageBank())
+        return false;
+    imagePlasmaInit();
+    flamePanelsInit();
+    sphereTubeInit();
+    pyramidInit();
+    ringTubeInit();
+    bluePlasmaInit();
+    circleTablesInit();
+    return true;
+}
+
+void reportCopies(benchmark::State& state)
+{
+    state.counters["copies"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * yardstickNs * 1e-9,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+template <typename Frame>
+void runFrames(benchmark::State& state, Frame frame)
+{
+    frame();  // the first frame paints the background
+    for (auto _ : state) {
+        frame();
+        benchmark::ClobberMemory();
+    }
+    reportCopies(state);
+}
+
+void BM_FrameCopy(benchmark::State& state)
+{
+    std::vector<uint16_t> a(ScreenPixels, 1), b(ScreenPixels, 2);
+    for (auto _ : state) {
+        std::memcpy(a.data(), b.data(), ScreenPixels * 2);
+        benchmark::DoNotOptimize(a.data());
+        benchmark::ClobberMemory();
+    }
+    reportCopies(state);
+}
+
+void BM_ImagePlasma(benchmark::State& state) { runFrames(state, [] { imagePlasmaFrame(0); }); }
+void BM_FlamePanels(benchmark::State& state) { runFrames(state, [] { flamePanelsFrame(); }); }
+void BM_SphereTube(benchmark::State& state) { runFrames(state, [] { sphereTubeFrame(); }); }
+void BM_Pyramid(benchmark::State& state) { runFrames(state, [] { pyramidFrame(); }); }
+void BM_BluePlasma(benchmark::State& state) { runFrames(state, [] { bluePlasmaFrame(1); }); }
+void BM_RingTube(benchmark::State& state) { runFrames(state, [] { ringTubeFrame(); }); }
+void BM_EndPicture(benchmark::State& state) { runFrames(state, [] { endPictureFrame(1); }); }
+void BM_StripScroller(benchmark::State& state) { runFrames(state, [] { stripScrollerFrame(1); }); }
+
+void BM_FillRectBand(benchmark::State& state)
+{
+    for (auto _ : state) {
+        fillRect(38400, 640, 360, 0xFFFF);
+        benchmark::ClobberMemory();
+    }
+    reportCopies(state);
+}
+
+void BM_CopyPixelsBand(benchmark::State& state)
+{
+    for (auto _ : state) {
+        copyPixels(FrameBuffer + 38400, CowPicture + 38400, 230400);
+        benchmark::ClobberMemory();
+    }
+    reportCopies(state);
+}
+
+void BM_CopyStridedTubeSquare(benchmark::State& state)
+{
+    for (auto _ : state) {
+        copyStrided(FrameBuffer + 70 * 640 + 140, PlainPicture + 70 * 640 + 140, 340, 340, 600, 600);
+        benchmark::ClobberMemory();
+    }
+    reportCopies(state);
+}
+
+void BM_CopyStridedKeyedHalfPicture(benchmark::State& state)
+{
+    for (auto _ : state) {
+        copyStridedKeyed(FrameBuffer + 190 * 640 + 320, MainPicture, 160, 200, 960, 320);
+        benchmark::ClobberMemory();
+    }
+    reportCopies(state);
+}
+
+void BM_CopyRectKeyedTitleStrip(benchmark::State& state)
+{
+    for (auto _ : state) {
+        copyRectKeyed(FrameBuffer - 38400, LogoPicture, 378, 411, 239, 55);
+        benchmark::ClobberMemory();
+    }
+    reportCopies(state);
+}
+
+void BM_BlendRectHalfBox(benchmark::State& state)
+{
+    for (auto _ : state) {
+        blendRectHalf(FrameBuffer, 525, 341, 115, 67, 0x8DFF);
+        benchmark::ClobberMemory();
+    }
+    reportCopies(state);
+}
+
+void BM_ClearDepthBuffer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        clearDepthBuffer();
+        benchmark::ClobberMemory();
+    }
+    reportCopies(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FrameCopy);
+BENCHMARK(BM_ImagePlasma);
+BENCHMARK(BM_FlamePanels);
+BENCHMARK(BM_SphereTube);
+BENCHMARK(BM_Pyramid);
+BENCHMARK(BM_BluePlasma);
+BENCHMARK(BM_RingTube);
+BENCHMARK(BM_StripScroller);
+BENCHMARK(BM_EndPicture);
+BENCHMARK(BM_FillRectBand);
+BENCHMARK(BM_CopyPixelsBand);
+BENCHMARK(BM_CopyStridedTubeSquare);
+BENCHMARK(BM_CopyStridedKeyedHalfPicture);
+BENCHMARK(BM_CopyRectKeyedTitleStrip);
+BENCHMARK(BM_BlendRectHalfBox);
+BENCHMARK(BM_ClearDepthBuffer);
+
+int main(int argc, char** argv)
+{
+    if (!setUpShow()) {
+        std::fprintf(stderr, "orvanth-bench: the default data in %s/data is missing or unusable\n",
+                     ORVANTH_BINARY_DIR);
+        return 2;
+    }
+    yardstickNs = measureYardstick();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
