@@ -1,0 +1,50 @@
+// pipeline3d.h - the flat-shaded, depth-buffered triangle pipeline.
+//
+// Each 3D scene owns one Pipeline3D: its rotation angles, the matrix built
+// from them, the rasteriser's scratch vertices and its shading constant.
+// projectPoint turns a world point into a ScreenVertex (perspective about the
+// screen centre 320, 240); drawTriangle culls back faces, shades the triangle
+// by one brightness worked out from its own screen-space normal, and fills it
+// with 16.16 edge stepping against the shared DepthBuffer (16-bit inverse
+// depth, larger is nearer). Nothing is clipped: callers keep every vertex on
+// the screen and at a depth above 2.
+#pragma once
+#include <cstdint>
+
+struct ScreenVertex {
+    float x;      // column, fractional
+    float y;      // row, fractional, growing downward
+    float depth;  // distance along the view axis, positive
+};
+
+struct RasterVertex {
+    int32_t x;
+    int32_t y;
+    int32_t depthKey;  // trunc(65536 / depth)
+};
+
+// Row-major: m[0] m[1] m[2] is the first row.
+struct RotationMatrix {
+    float m[9];
+};
+
+struct Pipeline3D {
+    float angleX;
+    float angleY;
+    float angleZ;
+    RotationMatrix matrix;
+    RasterVertex scratch[3];
+    float shadeScale;
+};
+
+// Angles 0, identity matrix, and the instance's shading constant.
+void pipelineInit(Pipeline3D& pipeline, float shadeScale);
+void pipelineRelease(Pipeline3D& pipeline);
+// Adds the increments (radians) to the angles and rebuilds the matrix.
+void advanceRotation(Pipeline3D& pipeline, float dx, float dy, float dz);
+ScreenVertex projectPoint(const Pipeline3D& pipeline, float wx, float wy, float wz, float distance,
+                          float focal);
+// Draws P0, P1, P2 (clockwise on screen faces the viewer) in the base colour
+// r, g, b (0..255) scaled by the triangle's brightness.
+void drawTriangle(Pipeline3D& pipeline, const ScreenVertex& p0, const ScreenVertex& p1,
+                  const ScreenVertex& p2, int r, int g, int b);
