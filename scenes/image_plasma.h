@@ -1,9 +1,24 @@
 // image_plasma.h - image plasma scene: five pictures with a turning swirl.
+//
+// The opening section: one of the five pictures of ImageBankPictureList in
+// screen rows 90-359, a 320x200 white-and-peach swirl at (300, 120) turning
+// about its centre, and a keyed 255x36 strip of the picture drawn over it.
+// The module also owns HalfSineTable, which the blue plasma reads.
 #pragma once
 #include <cstdint>
 
 extern uint8_t* HalfSineTable;  // 256 entries, trunc(255*sin(pi*k/256)); read by the blue plasma
 
+// Builds AngleTable, RadiusTable and HalfSineTable (once; a second call rebuilds in place).
 void imagePlasmaInit();
+// One frame with picture `selection` (0-4) of ImageBankPictureList.
 void imagePlasmaFrame(int selection);
+// Frees the three tables.
 void imagePlasmaRelease();
+
+// ---- For tests ----------------------------------------------------------------
+// The 320x200 window tables, indexed (y + 100)*320 + (x + 160); null before init.
+const uint8_t* imagePlasmaAngleTable();
+const uint8_t* imagePlasmaRadiusTable();
+// Puts the scene back to its program-start state: both phases 0, no picture shown.
+void imagePlasmaResetState();
