@@ -28,6 +28,9 @@ void queueKey(int code);
 // module reads no file.
 void setStatusSource(std::function<bool(sys::PlayStatus& status)> source);
 void setSongEnded(bool ended);
+// Sees every play status handed to the driver (from either source), just
+// before musicGetPlayStatus returns it: one call at the start of each pass.
+void setStatusObserver(std::function<void(const sys::PlayStatus& status)> observer);
 // With the song clock, loading reads and parses the module file, play
 // status is the song's position at the current render point, and the caller
 // advances the song with renderSongAudio.

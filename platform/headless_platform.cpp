@@ -21,6 +21,7 @@ uint16_t* displayMemory = nullptr;
 std::deque<int> keys;
 
 std::function<bool(sys::PlayStatus&)> statusSource;
+std::function<void(const sys::PlayStatus&)> statusObserver;
 bool songEnded = false;
 bool songClock = false;
 std::unique_ptr<platform::Song> song;
@@ -44,6 +45,7 @@ void setDisplayFails(bool fails) { displayFails = fails; }
 void queueKey(int code) { keys.push_back(code); }
 void setStatusSource(std::function<bool(sys::PlayStatus&)> source) { statusSource = std::move(source); }
 void setSongEnded(bool ended) { songEnded = ended; }
+void setStatusObserver(std::function<void(const sys::PlayStatus&)> observer) { statusObserver = std::move(observer); }
 void useSongClock(bool enabled) { songClock = enabled; }
 
 size_t renderSongAudio(int16_t* interleavedStereo, size_t frames)
@@ -109,12 +111,12 @@ bool musicGetPlayStatus(PlayStatus* status)
             status->pattern = p.pattern;
             status->row = p.row;
         }
-        return true;
-    }
-    if (statusSource && !statusSource(*status)) {
+    } else if (statusSource && !statusSource(*status)) {
         platform::setMusicError(platform::MusicErrorState, "play status unavailable");
         return false;
     }
+    if (statusObserver)
+        statusObserver(*status);
     return true;
 }
 

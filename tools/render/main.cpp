@@ -1,0 +1,307 @@
+// main.cpp - orvanth-render: the show, headless, on a clock of its own.
+//
+// The renderer runs the show's own driver (demoMain) on the headless
+// platform, so the start-up, every scene and the shut-down are exactly the
+// show's. What changes is the clock: pass n stands for the moment n / fps,
+// the song is rendered offline in step with it (the position is read before
+// the frame's audio is rendered), and start-up takes no time at all. Each
+// presented frame is then checksummed, dumped, or handed to the exporter.
+// In checksum runs a list of positions replaces the song.
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "driver/demo.h"
+#include "driver/timeline.h"
+#include "platform/headless.h"
+#include "render/framebuffer.h"
+#include "tools/render/frame_crc.h"
+#include "tools/render/options.h"
+
+namespace {
+
+constexpr uint64_t SampleRate = 48000;
+const char SongFile[] = "(velkora.xm";
+
+RenderOptions options;
+std::vector<uint32_t> positions;  // checksum runs: one per pass
+bool songMode = false;
+
+struct OpenDump {
+    uint32_t pass;
+    std::string file;  // as given
+    std::string path;  // the same, independent of the current directory
+    FILE* stream;
+    bool written;
+};
+std::vector<OpenDump> dumps;
+
+uint64_t passes = 0;           // passes begun (the current one included)
+uint32_t passPosition = 0;
+bool quitByTimeline = false;
+bool failed = false;           // a write went wrong: stop after this pass
+volatile std::sig_atomic_t interrupted = 0;
+
+std::vector<int16_t> audio;    // this frame's samples, interleaved stereo
+std::chrono::steady_clock::time_point passesStart;
+std::chrono::steady_clock::time_point passesEnd;
+uint32_t lastCrc = 0;
+
+void fail(const std::string& message)
+{
+    std::fprintf(stderr, "orvanth-render: %s\n", message.c_str());
+}
+
+bool readFile(const std::string& name, std::string& text)
+{
+    FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f)
+        return false;
+    char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, got);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+// The screen-dump layout: per pixel the bytes blue << 3, green << 2, red << 3, 0.
+bool writeDump(FILE* stream, const uint16_t* frame)
+{
+    std::vector<unsigned char> bytes(static_cast<size_t>(ScreenPixels) * 4);
+    unsigned char* out = bytes.data();
+    for (int i = 0; i < ScreenPixels; ++i) {
+        const uint16_t p = frame[i];
+        out[0] = static_cast<unsigned char>((p & 31) << 3);
+        out[1] = static_cast<unsigned char>(((p >> 5) & 63) << 2);
+        out[2] = static_cast<unsigned char>(((p >> 11) & 31) << 3);
+        out[3] = 0;
+        out += 4;
+    }
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    return std::fclose(stream) == 0 && ok;
+}
+
+void dumpPass(uint32_t pass, const uint16_t* frame)
+{
+    for (OpenDump& d : dumps) {
+        if (d.pass != pass || d.written)
+            continue;
+        d.written = true;
+        if (!writeDump(d.stream, frame)) {
+            fail("cannot write " + d.file + ": " + std::strerror(errno));
+            failed = true;
+        }
+    }
+}
+
+void onInterrupt(int)
+{
+    interrupted = 1;
+    // A second Ctrl+C ends the program at once.
+    std::signal(SIGINT, SIG_DFL);
+}
+
+// The driver's own standard-output lines (the frame-rate report and so on)
+// mean nothing for an offline run; only a sound-system failure is passed on,
+// to standard error, so standard output carries nothing but the results.
+ssize_t driverOutputWrite(void*, const char* data, size_t size)
+{
+    static std::string line;
+    for (size_t i = 0; i < size; ++i) {
+        line += data[i];
+        if (data[i] == '\n') {
+            if (line.compare(0, 12, "MIDAS error:") == 0)
+                std::fprintf(stderr, "orvanth-render: sound system: %s", line.c_str() + 13);
+            line.clear();
+        }
+    }
+    return static_cast<ssize_t>(size);
+}
+
+FILE* driverOutputStream()
+{
+    cookie_io_functions_t functions{};
+    functions.write = driverOutputWrite;
+    FILE* stream = fopencookie(nullptr, "w", functions);
+    if (stream)
+        std::setvbuf(stream, nullptr, _IONBF, 0);
+    return stream;
+}
+
+// The start of a pass: the driver has just been given the position.
+void onStatus(const sys::PlayStatus& status)
+{
+    if (passes == 0) {
+        // Start-up is over: what the screen holds now is "pass 0".
+        dumpPass(0, FrameBuffer);
+        passesStart = std::chrono::steady_clock::now();
+    }
+    ++passes;
+    passPosition = status.position * 64 + status.row;
+}
+
+void onPresent(const uint16_t* frame)
+{
+    if (passes == 0)
+        return;  // the loading screen during start-up
+    const uint64_t n = passes - 1;  // this pass shows the moment n / fps
+    if (songMode) {
+        const uint64_t first = samplesBeforePass(n, options.fps, SampleRate);
+        const uint64_t count = samplesBeforePass(n + 1, options.fps, SampleRate) - first;
+        headless::renderSongAudio(audio.data(), count);
+    }
+    if (options.crc) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%llu %u %s\n", static_cast<unsigned long long>(passes),
+                      static_cast<unsigned>(passPosition), crcHex(frameCrc(frame)).c_str());
+        std::fputs(line, stdout);
+    }
+    dumpPass(static_cast<uint32_t>(passes), frame);
+
+    const TimelineEntry* entry = findTimelineEntry(passPosition);
+    quitByTimeline = QuitFlag && entry && entry->action == TimelineAction::EndMarker;
+
+    bool stop = failed || interrupted;
+    if (!positions.empty() && passes >= positions.size())
+        stop = true;  // the list has run out
+    if (!QuitFlag && stop)
+        headless::queueKey(27);  // Esc: the loop ends after this pass
+    if (QuitFlag || stop) {
+        passesEnd = std::chrono::steady_clock::now();
+        lastCrc = frameCrc(frame);
+    }
+}
+
+// The name as seen from the directory the renderer was started in.
+std::string absolutePath(const std::string& name)
+{
+    if (name.empty() || name[0] == '/')
+        return name;
+    std::vector<char> here(4096);
+    if (!getcwd(here.data(), here.size()))
+        return name;
+    return std::string(here.data()) + "/" + name;
+}
+
+bool prepareDumps()
+{
+    for (const DumpRequest& request : options.dumps) {
+        FILE* stream = std::fopen(request.file.c_str(), "wb");
+        if (!stream) {
+            fail("cannot write " + request.file + ": " + std::strerror(errno));
+            return false;
+        }
+        dumps.push_back(OpenDump{request.pass, request.file, absolutePath(request.file), stream, false});
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    if (!parseRenderOptions(argc, argv, options, error)) {
+        fail(error);
+        return 1;
+    }
+    if (options.help) {
+        std::fputs(renderUsage(), stdout);
+        return 0;
+    }
+
+    if (!options.positionsFile.empty()) {
+        std::string text;
+        if (!readFile(options.positionsFile, text)) {
+            fail("cannot read " + options.positionsFile + ": " + std::strerror(errno));
+            return 1;
+        }
+        if (!parsePositions(text, positions, error)) {
+            fail(options.positionsFile + ": " + error);
+            return 1;
+        }
+        if (positions.empty()) {
+            fail(options.positionsFile + ": no positions in the file");
+            return 1;
+        }
+    }
+    songMode = positions.empty();
+
+    // Outputs are opened before moving to the data directory, so relative
+    // names mean what they meant on the command line.
+    if (!prepareDumps())
+        return 1;
+    if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
+        fail("cannot use the data directory " + options.dataDir + ": " + std::strerror(errno));
+        return 1;
+    }
+    const std::string dataPlace = options.dataDir.empty() ? std::string("the current directory") : options.dataDir;
+    if (songMode) {
+        FILE* song = std::fopen(SongFile, "rb");
+        if (!song) {
+            fail(std::string("cannot open the song \"") + SongFile + "\" in " + dataPlace + ": " +
+                 std::strerror(errno) + " (--data DIR names the data directory)");
+            return 1;
+        }
+        std::fclose(song);
+    }
+
+    headless::setConsoleStream(nullptr);
+    FILE* driverOutput = driverOutputStream();
+    headless::setStandardOutputStream(driverOutput ? driverOutput : stderr);
+    headless::setStatusObserver(onStatus);
+    headless::setPresentHook(onPresent);
+    if (songMode) {
+        headless::useSongClock(true);
+        audio.resize(static_cast<size_t>(2 * (samplesBeforePass(1, options.fps, SampleRate) + 1)));
+    } else {
+        headless::setStatusSource([](sys::PlayStatus& status) {
+            if (passes >= positions.size())
+                return false;
+            const uint32_t p = positions[passes];
+            status.position = p / 64;
+            status.row = p % 64;
+            return true;
+        });
+    }
+    std::signal(SIGINT, onInterrupt);
+
+    char* driverArgs[] = {argv[0], nullptr};
+    const int status = demoMain(1, driverArgs);
+
+    for (OpenDump& d : dumps) {
+        if (!d.written) {
+            std::fclose(d.stream);
+            std::remove(d.path.c_str());
+            fail("pass " + std::to_string(d.pass) + " never ran (" + std::to_string(passes) +
+                 " passes): " + d.file + " not written");
+            failed = true;
+        }
+    }
+    if (status == 2) {
+        fail("the show's pictures could not be loaded from \"orvanth.dat\" in " + dataPlace);
+        return 2;
+    }
+    if (status != 0)
+        return status;
+
+    if (options.crc) {
+        std::printf("%s %llu\n", quitByTimeline ? "quit" : "end", static_cast<unsigned long long>(passes));
+    } else if (options.bench) {
+        const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(passesEnd - passesStart).count();
+        std::printf("passes %llu ms %lld crc %s\n", static_cast<unsigned long long>(passes), ms,
+                    crcHex(lastCrc).c_str());
+    }
+    if (interrupted)
+        return 130;
+    return failed ? 1 : 0;
+}

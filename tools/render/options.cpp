@@ -1,0 +1,365 @@
+// options.cpp - parsing the renderer's command line, positions and times.
+#include "tools/render/options.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+const char* const X264Presets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                   "medium",    "slow",      "slower",   "veryslow", "placebo"};
+
+bool isDigits(const std::string& s)
+{
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// Unsigned decimal without sign or spaces, at most max.
+bool parseUnsigned(const std::string& s, uint64_t max, uint64_t& value)
+{
+    if (!isDigits(s))
+        return false;
+    uint64_t v = 0;
+    for (char c : s) {
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (v > (max - digit) / 10)
+            return false;
+        v = v * 10 + digit;
+    }
+    value = v;
+    return true;
+}
+
+// "123" or "123.456" as an exact fraction value / 10^digits (at most 6 digits after the point).
+bool parseDecimal(const std::string& s, uint64_t max, uint64_t& value, uint64_t& scale)
+{
+    const size_t dot = s.find('.');
+    const std::string whole = s.substr(0, dot);
+    const std::string fraction = dot == std::string::npos ? std::string() : s.substr(dot + 1);
+    if (!isDigits(whole) || (dot != std::string::npos && !isDigits(fraction)) || fraction.size() > 6)
+        return false;
+    uint64_t w = 0, f = 0;
+    if (!parseUnsigned(whole, max, w) || (!fraction.empty() && !parseUnsigned(fraction, 999999, f)))
+        return false;
+    scale = 1;
+    for (size_t i = 0; i < fraction.size(); ++i)
+        scale *= 10;
+    value = w * scale + f;
+    return true;
+}
+
+std::string trimmed(const std::string& s)
+{
+    const char* space = " \t\r\n\v\f";
+    const size_t first = s.find_first_not_of(space);
+    if (first == std::string::npos)
+        return std::string();
+    const size_t last = s.find_last_not_of(space);
+    return s.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+const char* renderUsage()
+{
+    return "usage: orvanth-render [options]\n"
+           "Runs the show headless at a fixed frame rate with the song rendered offline.\n"
+           "\n"
+           "Outputs:\n"
+           "  --out FILE        video: .mp4 (H.264 + AAC) or .mkv (lossless FFV1 + FLAC)\n"
+           "  --frames DIR      every K-th pass as DIR/passNNNNNN.png (see --every)\n"
+           "  --every K         with --frames: passes 1, 1+K, 1+2K, ... (default 1)\n"
+           "  --raw FILE        every exported frame as raw little-endian RGB565, 640x480\n"
+           "  --crc             print 'PASS POSITION CRC' per pass, then 'quit PASS' or 'end PASS'\n"
+           "  --bench           print 'passes N ms M crc C' at the end\n"
+           "  --dump PASS:FILE  write that pass's frame as a screen dump (PASS 0: after start-up)\n"
+           "\n"
+           "Clock and range:\n"
+           "  --fps RATE        frames per second: 60 (default), 30, 60000/1001, ...\n"
+           "  --start T         first moment exported (seconds or m:ss); earlier passes still run\n"
+           "  --end T           moment at which the run stops\n"
+           "  --positions FILE  take each pass's song position from FILE (one per line) instead of the song\n"
+           "\n"
+           "Encoding:\n"
+           "  --scale N         nearest-neighbour enlargement (default 2 for .mp4, 1 otherwise)\n"
+           "  --crf Q           x264 quality for .mp4 (default 18)\n"
+           "  --preset NAME     x264 preset for .mp4 (default veryfast)\n"
+           "\n"
+           "Other:\n"
+           "  --data DIR        where \"(velkora.xm\" and \"orvanth.dat\" are (default: current directory)\n"
+           "  --quiet           no progress bar\n"
+           "  --help            this text\n";
+}
+
+bool parsePositions(const std::string& text, std::vector<uint32_t>& positions, std::string& error)
+{
+    positions.clear();
+    size_t lineStart = 0;
+    int lineNumber = 0;
+    while (lineStart < text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            lineEnd = text.size();
+        ++lineNumber;
+        const std::string line = trimmed(text.substr(lineStart, lineEnd - lineStart));
+        lineStart = lineEnd + 1;
+        if (line.empty())
+            continue;
+        uint64_t value;
+        if (!parseUnsigned(line, 0xFFFFFFFFu, value)) {
+            error = "line " + std::to_string(lineNumber) + ": '" + line +
+                    "' is not an unsigned decimal number below 2^32";
+            return false;
+        }
+        positions.push_back(static_cast<uint32_t>(value));
+    }
+    return true;
+}
+
+bool parseTime(const std::string& text, int64_t& micros)
+{
+    const size_t colon = text.find(':');
+    uint64_t minutes = 0;
+    std::string secondsText = text;
+    if (colon != std::string::npos) {
+        if (!parseUnsigned(text.substr(0, colon), 1000000, minutes))
+            return false;
+        secondsText = text.substr(colon + 1);
+        // m:ss: two digits of seconds below 60.
+        if (secondsText.size() < 2 || secondsText.find('.') == 1 || secondsText.find('.') == 0)
+            return false;
+    }
+    uint64_t value, scale;
+    if (!parseDecimal(secondsText, 100000000, value, scale))
+        return false;
+    if (colon != std::string::npos && value >= 60 * scale)
+        return false;
+    micros = static_cast<int64_t>(minutes * 60000000 + value * (1000000 / scale));
+    return true;
+}
+
+bool parseFrameRate(const std::string& text, FrameRate& rate)
+{
+    uint64_t numerator, denominator;
+    const size_t slash = text.find('/');
+    if (slash != std::string::npos) {
+        if (!parseUnsigned(text.substr(0, slash), 10000000, numerator) ||
+            !parseUnsigned(text.substr(slash + 1), 10000000, denominator))
+            return false;
+    } else if (!parseDecimal(text, 100000, numerator, denominator)) {
+        return false;
+    }
+    if (numerator == 0 || denominator == 0)
+        return false;
+    const uint64_t g = std::gcd(numerator, denominator);
+    numerator /= g;
+    denominator /= g;
+    // A rate far outside the useful range is a typing error.
+    if (numerator > 1000 * denominator || numerator * 10 < denominator)
+        return false;
+    rate.numerator = numerator;
+    rate.denominator = denominator;
+    return true;
+}
+
+uint64_t passAtOrAfter(int64_t micros, const FrameRate& rate)
+{
+    if (micros <= 0)
+        return 0;
+    // ceil(micros * num / (1e6 * den)), in integers.
+    const unsigned __int128 product = static_cast<unsigned __int128>(micros) * rate.numerator;
+    const unsigned __int128 divisor = static_cast<unsigned __int128>(1000000) * rate.denominator;
+    return static_cast<uint64_t>((product + divisor - 1) / divisor);
+}
+
+uint64_t samplesBeforePass(uint64_t pass, const FrameRate& rate, uint64_t sampleRate)
+{
+    const unsigned __int128 product = static_cast<unsigned __int128>(pass) * sampleRate * rate.denominator;
+    return static_cast<uint64_t>(product / rate.numerator);
+}
+
+bool parseRenderOptions(int argc, char** argv, RenderOptions& o, std::string& error)
+{
+    bool scaleGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string name = argv[i];
+        std::string value;
+        bool hasValue = false;
+        const size_t equals = name.find('=');
+        if (name.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name = name.substr(0, equals);
+            hasValue = true;
+        }
+        auto takeValue = [&](std::string& into) {
+            if (!hasValue) {
+                if (i + 1 >= argc) {
+                    error = "option " + name + " needs a value";
+                    return false;
+                }
+                value = argv[++i];
+            }
+            into = value;
+            return true;
+        };
+        auto noValue = [&]() {
+            if (hasValue) {
+                error = "option " + name + " takes no value";
+                return false;
+            }
+            return true;
+        };
+        std::string v;
+        if (name == "--help" || name == "-h") {
+            if (!noValue())
+                return false;
+            o.help = true;
+        } else if (name == "--crc") {
+            if (!noValue())
+                return false;
+            o.crc = true;
+        } else if (name == "--bench") {
+            if (!noValue())
+                return false;
+            o.bench = true;
+        } else if (name == "--quiet") {
+            if (!noValue())
+                return false;
+            o.quiet = true;
+        } else if (name == "--positions") {
+            if (!takeValue(o.positionsFile))
+                return false;
+        } else if (name == "--data") {
+            if (!takeValue(o.dataDir))
+                return false;
+        } else if (name == "--out") {
+            if (!takeValue(o.out))
+                return false;
+        } else if (name == "--frames") {
+            if (!takeValue(o.framesDir))
+                return false;
+        } else if (name == "--raw") {
+            if (!takeValue(o.raw))
+                return false;
+        } else if (name == "--preset") {
+            if (!takeValue(v))
+                return false;
+            bool known = false;
+            for (const char* p : X264Presets)
+                known = known || v == p;
+            if (!known) {
+                error = "unknown x264 preset '" + v + "' (ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, veryslow, placebo)";
+                return false;
+            }
+            o.preset = v;
+        } else if (name == "--crf") {
+            if (!takeValue(v))
+                return false;
+            uint64_t q, s;
+            if (!parseDecimal(v, 51, q, s) || q > 51 * s) {
+                error = "--crf wants a number from 0 to 51, not '" + v + "'";
+                return false;
+            }
+            o.crf = v;
+        } else if (name == "--scale") {
+            if (!takeValue(v))
+                return false;
+            uint64_t n;
+            if (!parseUnsigned(v, 8, n) || n == 0) {
+                error = "--scale wants a whole number from 1 to 8, not '" + v + "'";
+                return false;
+            }
+            o.scale = static_cast<int>(n);
+            scaleGiven = true;
+        } else if (name == "--every") {
+            if (!takeValue(v))
+                return false;
+            uint64_t n;
+            if (!parseUnsigned(v, 0xFFFFFFFFu, n) || n == 0) {
+                error = "--every wants a whole number of at least 1, not '" + v + "'";
+                return false;
+            }
+            o.every = static_cast<uint32_t>(n);
+        } else if (name == "--fps") {
+            if (!takeValue(v))
+                return false;
+            if (!parseFrameRate(v, o.fps)) {
+                error = "--fps wants a rate such as 60, 29.97 or 60000/1001 (0.1 to 1000), not '" + v + "'";
+                return false;
+            }
+        } else if (name == "--start" || name == "--end") {
+            if (!takeValue(v))
+                return false;
+            int64_t t;
+            if (!parseTime(v, t)) {
+                error = name + " wants seconds (90, 1.5) or m:ss (1:30), not '" + v + "'";
+                return false;
+            }
+            (name == "--start" ? o.startMicros : o.endMicros) = t;
+        } else if (name == "--dump") {
+            if (!takeValue(v))
+                return false;
+            const size_t colon = v.find(':');
+            uint64_t pass;
+            if (colon == std::string::npos || colon + 1 >= v.size() ||
+                !parseUnsigned(v.substr(0, colon), 0xFFFFFFFFu, pass)) {
+                error = "--dump wants PASS:FILE (for example 0:start.dmp), not '" + v + "'";
+                return false;
+            }
+            o.dumps.push_back(DumpRequest{static_cast<uint32_t>(pass), v.substr(colon + 1)});
+        } else if (name.compare(0, 1, "-") == 0) {
+            error = "unknown option '" + name + "' (see --help)";
+            return false;
+        } else {
+            error = "unexpected argument '" + name + "' (see --help)";
+            return false;
+        }
+    }
+    if (o.help)
+        return true;
+
+    const bool exporting = !o.out.empty() || !o.framesDir.empty() || !o.raw.empty();
+    if (!exporting && !o.crc && !o.bench && o.dumps.empty()) {
+        error = "nothing to do: give --out FILE, --frames DIR, --crc, --bench or --dump (see --help)";
+        return false;
+    }
+    if (o.crc && o.bench) {
+        error = "--crc and --bench are separate runs: give one of them";
+        return false;
+    }
+    if (!o.positionsFile.empty()) {
+        if (exporting) {
+            error = "--positions replaces the song, so it cannot be combined with --out, --frames or --raw";
+            return false;
+        }
+        if (o.startMicros != 0 || o.endMicros >= 0) {
+            error = "--start and --end need the song's clock; they cannot be combined with --positions";
+            return false;
+        }
+    }
+    if (o.endMicros >= 0 && o.endMicros <= o.startMicros) {
+        error = "--end must be later than --start";
+        return false;
+    }
+    if (!o.out.empty()) {
+        const size_t dot = o.out.rfind('.');
+        std::string extension = dot == std::string::npos ? std::string() : o.out.substr(dot + 1);
+        for (char& c : extension)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (extension != "mp4" && extension != "mkv") {
+            error = "--out " + o.out + ": the file name must end in .mp4 (H.264 + AAC) or .mkv (lossless FFV1 + FLAC)";
+            return false;
+        }
+        if (!scaleGiven)
+            o.scale = extension == "mp4" ? 2 : 1;
+    }
+    if (!scaleGiven && o.scale == 0)
+        o.scale = 1;
+    return true;
+}
