@@ -1,6 +1,135 @@
-// sphere_tube.cpp - sphere-path tube scene with the orbiting circles panel. (not drawn yet).
+// sphere_tube.cpp - sphere-path tube scene with the orbiting circles panel.
+//
+// The letterbox band is painted white once; every frame then refills the
+// tube window, lays the overlay (a quarter of the circles picture with two
+// orbiting clusters of black outlines, a tinted box and the keyed title
+// strip) and draws the light-blue tube over all of it. The overlay's picture
+// rows sit 60 rows below the screen rows they land on, hence the base
+// pointer 60 rows in front of the FrameBuffer.
 #include "scenes/sphere_tube.h"
 
-void sphereTubeInit() {}
-void sphereTubeFrame() {}
-void sphereTubeRelease() {}
+#include <cmath>
+
+#include "driver/images.h"
+#include "render/framebuffer.h"
+#include "render/pipeline3d.h"
+#include "render/tube.h"
+
+namespace {
+
+Pipeline3D tubePipeline;
+bool bandPainted = false;
+float orbitAngle1 = 0.0f;  // radians, +2 degrees per frame
+float orbitAngle2 = 0.0f;  // radians, -4 degrees per frame, about the first
+
+constexpr float OrbitStep1 = 0.034906499f;
+constexpr float OrbitStep2 = 0.069812998f;
+constexpr int PictureRowShift = 60 * ScreenWidth;
+
+PathPoint sphereAt(float s, const void*)
+{
+    return spherePath(s, sweepPhase);
+}
+
+}  // namespace
+
+void sphereTubeInit()
+{
+    pipelineInit(tubePipeline, 0.01f);
+    sweepPhase = 0.0f;
+}
+
+void sphereTubeRelease()
+{
+    pipelineRelease(tubePipeline);
+}
+
+void sphereTubeFrame()
+{
+    if (!bandPainted) {
+        fillRect(38400, 640, 360, ColourWhite);
+        bandPainted = true;
+    }
+    clearDepthBuffer();
+    fillRect(76985, 250, 240, ColourWhite);  // tube window (185, 120), 250x240
+    drawCirclesOverlay();
+    drawTube(tubePipeline, sphereAt, nullptr, 140, 191, 255);
+    advanceSweepPhase();
+    advanceRotation(tubePipeline, 0.1f, 0.02f, 0.01f);
+}
+
+void drawCirclesOverlay()
+{
+    copyRect(FrameBuffer - PictureRowShift, CirclesPicture, 320, 240, 320, 240);
+    drawCircleClusters();
+    blendRectHalf(FrameBuffer, 525, 341, 115, 67, 0x8DFF);
+    copyRectKeyed(FrameBuffer - PictureRowShift, LogoPicture, 378, 411, 239, 55);
+}
+
+CircleCentres circleClusterCentres(float angle1, float angle2)
+{
+    // The offsets are differences of the radii 86, 60 and 40; the second
+    // centre is worked out from the unrounded first one.
+    const double x1 = 518.0 + 26.0 * std::cos(static_cast<double>(angle1));
+    const double y1 = 388.0 + 26.0 * std::sin(static_cast<double>(angle1));
+    const float x2 = static_cast<float>(x1 + 20.0 * std::cos(static_cast<double>(angle2)));
+    const float y2 = static_cast<float>(y1 + 20.0 * std::sin(static_cast<double>(angle2)));
+    return CircleCentres{static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
+                         static_cast<int>(y2)};
+}
+
+void drawCircleClusters()
+{
+    const CircleCentres c = circleClusterCentres(orbitAngle1, orbitAngle2);
+    drawCircle(c.x1, c.y1, 15360, 0);
+    drawCircle(c.x1, c.y1, 15488, 0);
+    drawCircle(c.x1, c.y1, 15616, 0);
+    drawCircle(c.x2, c.y2, 10240, 0);
+    drawCircle(c.x2, c.y2, 10368, 0);
+    drawCircle(c.x2, c.y2, 10496, 0);
+    orbitAngle1 = static_cast<float>(static_cast<double>(orbitAngle1) + OrbitStep1);
+    orbitAngle2 = static_cast<float>(static_cast<double>(orbitAngle2) - OrbitStep2);
+}
+
+void drawCircle(int cx, int cy, int radius, int colour)
+{
+    // The classic midpoint circle with every term times 256, so that the
+    // fraction of the radius moves the decisions.
+    const uint16_t c = static_cast<uint16_t>(colour);
+    uint16_t* centre = FrameBuffer + cy * ScreenWidth + cx;
+    const int r = radius >> 8;
+    int d = 256 - radius;
+    int incE = 768;
+    int incSE = 1280 - 2 * radius;
+    centre[r * ScreenWidth] = c;
+    centre[-r * ScreenWidth] = c;
+    centre[r] = c;
+    centre[-r] = c;
+    int x = 0;
+    int y = r;
+    if (r <= 0)
+        return;
+    do {
+        if (d < 0) {
+            d += incE;
+            incE += 512;
+            incSE += 512;
+        } else {
+            d += incSE;
+            incE += 512;
+            incSE += 1024;
+            --y;
+        }
+        ++x;
+        const int xRow = x * ScreenWidth;
+        const int yRow = y * ScreenWidth;
+        centre[yRow + x] = c;
+        centre[yRow - x] = c;
+        centre[-yRow + x] = c;
+        centre[-yRow - x] = c;
+        centre[xRow + y] = c;
+        centre[xRow - y] = c;
+        centre[-xRow + y] = c;
+        centre[-xRow - y] = c;
+    } while (x < y);
+}

@@ -5,3 +5,17 @@
 void sphereTubeInit();
 void sphereTubeFrame();
 void sphereTubeRelease();
+
+// The right-hand panel: picture quarter, circle clusters, tinted box, title strip.
+void drawCirclesOverlay();
+// The six circle outlines at the current orbit angles; then advances them.
+void drawCircleClusters();
+// One-pixel midpoint circle outline, radius in 1/256 pixel, no clipping.
+void drawCircle(int cx, int cy, int radius, int colour);
+
+struct CircleCentres {
+    int x1, y1;  // first cluster, orbiting the fixed point (518, 388)
+    int x2, y2;  // second cluster, orbiting the first
+};
+// Where the clusters stand for the given orbit angles (radians).
+CircleCentres circleClusterCentres(float angle1, float angle2);
