@@ -21,7 +21,8 @@ extern int32_t loadingBarLength;     // 16.16 fixed point
 constexpr int32_t loadingBarStep = 1011126;  // 15.4286 pixels
 
 // Decodes one archive entry to a new RGB565 array (free with free()), or
-// null. Reports the decoded size through width and height when given.
+// null. Reports the decoded size through width and height when given (they
+// are left alone when null is returned).
 uint16_t* loadImage(const char* name, int* width = nullptr, int* height = nullptr);
 void loadImageBank();     // with the loading screen
 bool checkImageBank();    // every slot present with the size its readers need; reports what is not

@@ -22,6 +22,8 @@ private:
 
 // Writes bytes to a file (relative names are in the current directory).
 bool writeBytes(const std::string& path, const std::string& bytes);
+// A whole file's bytes; empty when it cannot be read.
+std::string readBytes(const std::string& path);
 
 // The number of file descriptors this process has open.
 int openDescriptorCount();
