@@ -1,4 +1,61 @@
-// dump.cpp - screen dump (not written yet).
+// dump.cpp - the `d` key's screen dump.
+//
+// The frame just shown is written as raw 640x480 pixels of four bytes each
+// (blue, green, red, 0; every channel widened to 8 bits by shifting), no
+// header, to the name given with its extension replaced by "dmp". A dump
+// that cannot be written is reported and the show goes on.
 #include "driver/dump.h"
 
-void dumpScreen(const char*) {}
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "render/framebuffer.h"
+
+namespace {
+
+constexpr size_t DumpPixelBytes = 4;
+
+void reportDumpFailure(const std::string& fileName, int error)
+{
+    std::fprintf(stderr, "can't write %s: %s\n", fileName.c_str(), std::strerror(error));
+}
+
+}  // namespace
+
+void dumpScreen(const char* name)
+{
+    const std::string fileName = std::filesystem::path(name).replace_extension("dmp").string();
+    FILE* file = std::fopen(fileName.c_str(), "w+b");
+    if (!file) {
+        reportDumpFailure(fileName, errno);
+        return;
+    }
+    uint8_t* buffer = static_cast<uint8_t*>(std::calloc(ScreenPixels, DumpPixelBytes));
+    if (!buffer) {
+        std::fclose(file);
+        reportDumpFailure(fileName, ENOMEM);
+        return;
+    }
+    uint8_t* out = buffer;
+    for (int i = 0; i < ScreenPixels; ++i, out += DumpPixelBytes) {
+        const unsigned p = FrameBuffer[i];
+        out[0] = static_cast<uint8_t>((p & 31) << 3);
+        out[1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
+        out[2] = static_cast<uint8_t>(((p >> 11) & 31) << 3);
+    }
+    errno = 0;
+    const size_t written = std::fwrite(buffer, DumpPixelBytes, ScreenPixels, file);
+    int error = errno;
+    std::free(buffer);
+    // The data may still sit in the stream's buffer: only the close tells
+    // whether it reached the disk.
+    const bool closed = std::fclose(file) == 0;
+    if (!closed && error == 0)
+        error = errno;
+    if (written != static_cast<size_t>(ScreenPixels) || !closed)
+        reportDumpFailure(fileName, error != 0 ? error : EIO);
+}
