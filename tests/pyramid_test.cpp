@@ -1,0 +1,115 @@
+// The fractal pyramid: its triangle list, its projection on the first frame,
+// and what each frame restores behind it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "driver/images.h"
+#include "render/pipeline3d.h"
+#include "scenes/pyramid.h"
+#include "support/frame_fixture.h"
+
+namespace {
+
+void expectTriangle(const PyramidTriangle& t, const PyramidVertex (&expected)[3])
+{
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(t.v[k].x, expected[k].x);
+        EXPECT_EQ(t.v[k].y, expected[k].y);
+        EXPECT_EQ(t.v[k].z, expected[k].z);
+    }
+}
+
+TEST(PyramidMesh, EmissionOrderAndLoweredBases)
+{
+    pyramidInit();
+    const PyramidMesh& mesh = pyramidMesh();
+    ASSERT_EQ(mesh.count, 3750);
+    // The leaf at P0's corner, four levels down: base (8,-8,-8) (8,-8,-7)
+    // (7,-8,-7) (7,-8,-8), apex (7.5,-6.75,-7.5).
+    expectTriangle(mesh.triangle[0], {{8, -8.1f, -8}, {8, -8.1f, -7}, {7, -8.1f, -7}});
+    expectTriangle(mesh.triangle[1], {{8, -8.1f, -8}, {7, -8.1f, -7}, {7, -8.1f, -8}});
+    expectTriangle(mesh.triangle[2], {{8, -8, -7}, {8, -8, -8}, {7.5f, -6.75f, -7.5f}});
+    expectTriangle(mesh.triangle[5], {{8, -8, -8}, {7, -8, -8}, {7.5f, -6.75f, -7.5f}});
+    // The last leaf is the top of the top of ... : its last side ends at the apex.
+    expectTriangle(mesh.triangle[3749], {{0.5f, 10.75f, -0.5f}, {-0.5f, 10.75f, -0.5f}, {0, 12, 0}});
+    // The second leaf stands on the first one's neighbouring corner M01.
+    EXPECT_EQ(mesh.triangle[6].v[0].z, -7.0f);
+    // Building again starts from an empty list.
+    pyramidInit();
+    EXPECT_EQ(pyramidMesh().count, 3750);
+    pyramidRelease();
+}
+
+TEST(PyramidMesh, FirstFrameProjections)
+{
+    pyramidInit();
+    const PyramidMesh& mesh = pyramidMesh();
+    Pipeline3D identity;
+    pipelineInit(identity, 0.033333335f);
+    const PyramidVertex& apex = mesh.triangle[3749].v[2];
+    const ScreenVertex top = projectPoint(identity, apex.x, apex.y, apex.z, 20, 180);
+    EXPECT_EQ(top.x, 320.0f);
+    EXPECT_EQ(top.y, 132.0f);
+    EXPECT_EQ(top.depth, 20.0f);
+    const PyramidVertex& corner = mesh.triangle[2].v[1];
+    const ScreenVertex base = projectPoint(identity, corner.x, corner.y, corner.z, 20, 180);
+    EXPECT_EQ(base.x, 440.0f);
+    EXPECT_EQ(base.y, 360.0f);
+    EXPECT_EQ(base.depth, 12.0f);
+    pyramidRelease();
+}
+
+// The scene's backdrop flag starts with the program, so this is the only
+// test that runs its frames.
+TEST(PyramidScene, RestoresShiftedPictureRowsAroundThePyramid)
+{
+    constexpr uint16_t Sentinel = 0x5555;
+    std::vector<uint16_t> cow(640 * 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            cow[y * 640 + x] = static_cast<uint16_t>(0x1000 + x * 3 + y * 1031);
+    CowPicture = cow.data();
+    TestFrame frame(Sentinel);
+    pyramidInit();
+
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f);
+        pyramidFrame();
+        int drawn = 0;
+        for (int y = 0; y < ScreenHeight; ++y) {
+            for (int x = 0; x < ScreenWidth; ++x) {
+                const uint16_t p = frame.at(x, y);
+                if (DepthBuffer[y * ScreenWidth + x] != -1) {
+                    ++drawn;
+                    ASSERT_TRUE(x >= 145 && x <= 494 && y >= 65 && y <= 414) << x << ", " << y;
+                    continue;
+                }
+                if (y < 60 || y >= 420)
+                    ASSERT_EQ(p, Sentinel) << x << ", " << y;
+                else if (x >= 140 && x <= 489)
+                    ASSERT_EQ(p, cow[(y - 60) * 640 + x]) << x << ", " << y;
+                else
+                    ASSERT_EQ(p, cow[y * 640 + x]) << x << ", " << y;
+            }
+        }
+        EXPECT_GT(drawn, 10000);
+    }
+    // Unrotated on the first frame, the apex lands at (320, 132): the top
+    // row of the object is that single pixel.
+    frame.fill(Sentinel);
+    pyramidInit();
+    pyramidFrame();
+    EXPECT_NE(DepthBuffer[132 * ScreenWidth + 320], -1);
+    for (int x = 0; x < ScreenWidth; ++x) {
+        EXPECT_EQ(DepthBuffer[131 * ScreenWidth + x], -1);
+        if (x != 320) {
+            EXPECT_EQ(DepthBuffer[132 * ScreenWidth + x], -1) << x;
+        }
+    }
+    pyramidRelease();
+    CowPicture = nullptr;
+}
+
+}  // namespace
