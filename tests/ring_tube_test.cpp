@@ -1,0 +1,76 @@
+// The ring-path tube scene: band once, square restored every frame, the
+// tube drawn with the handed-on sweepPhase and its own breathing phase.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "driver/images.h"
+#include "render/tube.h"
+#include "scenes/ring_tube.h"
+#include "support/frame_fixture.h"
+
+namespace {
+
+void drawInto(TestFrame& frame)
+{
+    FrameBuffer = frame.pixels.data() + FrameBufferLeadRows * ScreenWidth;
+    DepthBuffer = frame.depth.data();
+}
+
+PathPoint ringAt(float s, const void* breath)
+{
+    return ringPath(s, sweepPhase, *static_cast<const float*>(breath));
+}
+
+// The scene's picture flag starts with the program, so this is the only test
+// that runs its frames.
+TEST(RingTubeScene, FramesAcrossBothPhaseWraps)
+{
+    constexpr uint16_t Sentinel = 0x5555;
+    std::vector<uint16_t> picture(640 * 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            picture[y * 640 + x] = static_cast<uint16_t>(0x0400 + x * 7 + y * 613);
+    PlainPicture = picture.data();
+    TestFrame expected(Sentinel);
+    TestFrame actual(Sentinel);
+    Pipeline3D pipeline;
+    pipelineInit(pipeline, 0.01f);
+
+    ringTubeInit();
+    EXPECT_EQ(sweepPhase, 0.0f);
+    sweepPhase = 350.0f;  // as the sphere-path tube scene might leave it
+
+    float phase = 350.0f;
+    for (int frame = 0; frame < 21; ++frame) {
+        SCOPED_TRACE(frame);
+        drawInto(actual);
+        ringTubeFrame();
+        const float next = sweepPhase;
+
+        drawInto(expected);
+        if (frame == 0)
+            copyPixels(FrameBuffer + 38400, picture.data() + 38400, 230400);
+        clearDepthBuffer();
+        copyRect(FrameBuffer, picture.data(), 140, 70, 340, 340);
+        float breath = static_cast<float>((frame % 19) * 20);  // 0, 20, ..., 360, 0
+        sweepPhase = phase;
+        drawTube(pipeline, ringAt, &breath, 255, 155, 115);
+        advanceRotation(pipeline, 0.1f, 0.02f, 0.01f);
+        phase = phase == 360.0f ? 0.0f : phase + 1.0f;
+        ASSERT_EQ(next, phase);
+        sweepPhase = next;
+
+        ASSERT_EQ(actual.pixels, expected.pixels);
+    }
+    // The band outside the square keeps the first frame's copy; rows
+    // outside the band are the scene's to leave alone.
+    EXPECT_EQ(actual.at(5, 60), picture[60 * 640 + 5]);
+    EXPECT_EQ(actual.at(5, 59), Sentinel);
+    EXPECT_EQ(actual.at(635, 419), picture[419 * 640 + 635]);
+    EXPECT_EQ(actual.at(635, 420), Sentinel);
+    ringTubeRelease();
+    PlainPicture = nullptr;
+}
+
+}  // namespace
