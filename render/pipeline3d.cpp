@@ -121,12 +121,9 @@ ScreenVertex projectPoint(const Pipeline3D& pipeline, float wx, float wy, float 
 void drawTriangle(Pipeline3D& pipeline, const ScreenVertex& p0, const ScreenVertex& p1,
                   const ScreenVertex& p2, int r, int g, int b)
 {
-    RasterVertex* v = pipeline.scratch;
-    toRaster(p0, v[0]);
-    toRaster(p1, v[1]);
-    toRaster(p2, v[2]);
-
-    // Normal of the unrounded screen-space triangle (x, y, depth).
+    // Normal of the unrounded screen-space triangle (x, y, depth). The
+    // integer vertices are only needed once the triangle survives the
+    // back-face and size tests, so their three divisions wait until then.
     const float ax = difference(p1.x, p0.x);
     const float ay = difference(p1.y, p0.y);
     const float az = difference(p1.depth, p0.depth);
@@ -152,6 +149,11 @@ void drawTriangle(Pipeline3D& pipeline, const ScreenVertex& p0, const ScreenVert
     const int green = static_cast<int>((g >> 2) * t);
     const int blue = static_cast<int>((b >> 3) * t);
     const uint16_t colour = static_cast<uint16_t>(red << 11 | green << 5 | blue);
+
+    RasterVertex* v = pipeline.scratch;
+    toRaster(p0, v[0]);
+    toRaster(p1, v[1]);
+    toRaster(p2, v[2]);
 
     // Three compare-and-swaps; equal rows never swap.
     const RasterVertex* A = &v[0];
