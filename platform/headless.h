@@ -37,6 +37,10 @@ void setStatusObserver(std::function<void(const sys::PlayStatus& status)> observ
 void useSongClock(bool enabled);
 size_t renderSongAudio(int16_t* interleavedStereo, size_t frames);  // at 48 kHz
 double songDuration();
+// Seconds from the start of the loaded song to its first arrival at that
+// order and row (a fresh copy of the module is asked), negative when the
+// song has no such place.
+double songTimeOf(uint32_t order, uint32_t row);
 
 // Console (direct console writes) and standard output; null drops the text.
 void setConsoleStream(FILE* stream);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <libopenmpt/libopenmpt.hpp>
+
 #include "platform/common_music.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -25,7 +27,14 @@ std::function<void(const sys::PlayStatus&)> statusObserver;
 bool songEnded = false;
 bool songClock = false;
 std::unique_ptr<platform::Song> song;
+std::string songFileName;
 bool playing = false;
+// With the song clock, the first sample of the moment a status read stands
+// for is mixed ahead: libopenmpt enters a row only when it mixes that row's
+// first sample, so a read exactly on a row's boundary would otherwise still
+// see the row before. renderSongAudio hands the sample out first.
+int16_t aheadSample[2];
+bool sampleAhead = false;
 
 FILE* consoleStream = stdout;
 FILE* outputStream = stdout;
@@ -54,13 +63,31 @@ size_t renderSongAudio(int16_t* interleavedStereo, size_t frames)
         std::memset(interleavedStereo, 0, frames * 2 * sizeof(int16_t));
         return 0;
     }
-    const size_t got = platform::renderSong(*song, interleavedStereo, frames);
+    size_t got = 0;
+    if (frames > 0 && sampleAhead) {
+        interleavedStereo[0] = aheadSample[0];
+        interleavedStereo[1] = aheadSample[1];
+        sampleAhead = false;
+        got = 1;
+    }
+    got += platform::renderSong(*song, interleavedStereo + 2 * got, frames - got);
     if (got < frames)
         std::memset(interleavedStereo + 2 * got, 0, (frames - got) * 2 * sizeof(int16_t));
     return got;
 }
 
 double songDuration() { return song ? platform::songDurationSeconds(*song) : 0.0; }
+
+double songTimeOf(uint32_t order, uint32_t row)
+{
+    if (!song)
+        return -1.0;
+    std::string error;
+    const std::unique_ptr<platform::Song> probe = platform::openSong(songFileName.c_str(), error);
+    if (!probe || order >= static_cast<uint32_t>(platform::songOrderCount(*probe)))
+        return -1.0;
+    return probe->module->set_position_order_row(static_cast<int32_t>(order), static_cast<int32_t>(row));
+}
 void setConsoleStream(FILE* stream) { consoleStream = stream; }
 void setStandardOutputStream(FILE* stream) { outputStream = stream; }
 
@@ -84,6 +111,7 @@ MusicModule* musicLoadModule(const char* fileName)
         return reinterpret_cast<MusicModule*>(&dummyModule);
     std::string error;
     song = platform::openSong(fileName, error);
+    songFileName = fileName;
     if (!song) {
         platform::setMusicError(platform::MusicErrorLoad, error);
         return nullptr;
@@ -106,6 +134,8 @@ bool musicGetPlayStatus(PlayStatus* status)
     *status = PlayStatus{};
     if (songClock) {
         if (song && playing) {
+            if (!sampleAhead)
+                sampleAhead = platform::renderSong(*song, aheadSample, 1) == 1;
             const platform::SongPosition p = platform::songPosition(*song);
             status->position = p.order;
             status->pattern = p.pattern;
@@ -136,6 +166,7 @@ bool musicStopModule(MusicModule*)
 bool musicFreeModule(MusicModule*)
 {
     song.reset();
+    sampleAhead = false;
     return true;
 }
 

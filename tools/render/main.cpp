@@ -16,14 +16,17 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "driver/demo.h"
 #include "driver/timeline.h"
 #include "platform/headless.h"
 #include "render/framebuffer.h"
+#include "tools/render/export.h"
 #include "tools/render/frame_crc.h"
 #include "tools/render/options.h"
+#include "tools/render/progress.h"
 
 namespace {
 
@@ -36,8 +39,7 @@ bool songMode = false;
 
 struct OpenDump {
     uint32_t pass;
-    std::string file;  // as given
-    std::string path;  // the same, independent of the current directory
+    std::string file;
     FILE* stream;
     bool written;
 };
@@ -48,6 +50,13 @@ uint32_t passPosition = 0;
 bool quitByTimeline = false;
 bool failed = false;           // a write went wrong: stop after this pass
 volatile std::sig_atomic_t interrupted = 0;
+
+bool exporting = false;
+bool showProgress = false;
+uint64_t firstExported = 0;    // pass index n (moment n / fps) of the clip's first frame
+uint64_t endPass = UINT64_MAX; // first pass index not run
+uint64_t songEndSample = UINT64_MAX;
+const char* sceneName = "";
 
 std::vector<int16_t> audio;    // this frame's samples, interleaved stereo
 std::chrono::steady_clock::time_point passesStart;
@@ -120,7 +129,7 @@ ssize_t driverOutputWrite(void*, const char* data, size_t size)
         line += data[i];
         if (data[i] == '\n') {
             if (line.compare(0, 12, "MIDAS error:") == 0)
-                std::fprintf(stderr, "orvanth-render: sound system: %s", line.c_str() + 13);
+                std::fprintf(stderr, "orvanth-render: music player: %s", line.c_str() + 13);
             line.clear();
         }
     }
@@ -137,12 +146,44 @@ FILE* driverOutputStream()
     return stream;
 }
 
+// The first position of the timeline's end range.
+uint32_t endMarkerPosition()
+{
+    uint32_t p = 0;
+    for (const TimelineEntry* e = findTimelineEntry(p); e; e = findTimelineEntry(p)) {
+        if (e->action == TimelineAction::EndMarker)
+            return p;
+        p = e->upperBound;
+    }
+    return p;
+}
+
+// The song is loaded: where it ends, and how many passes the run will take.
+void startSongClock()
+{
+    const double duration = headless::songDuration();
+    if (duration > 0)
+        songEndSample = static_cast<uint64_t>(duration * SampleRate + 0.5);
+    // The run normally ends in the pass that reaches the end marker.
+    const uint32_t marker = endMarkerPosition();
+    double last = headless::songTimeOf(marker / 64, marker % 64);
+    if (last < 0 || (duration > 0 && last > duration))
+        last = duration;
+    uint64_t expected = passAtOrAfter(static_cast<int64_t>(last * 1e6), options.fps) + 1;
+    if (expected > endPass)
+        expected = endPass;
+    if (showProgress)
+        progressStart(expected, options.fps);
+}
+
 // The start of a pass: the driver has just been given the position.
 void onStatus(const sys::PlayStatus& status)
 {
     if (passes == 0) {
         // Start-up is over: what the screen holds now is "pass 0".
         dumpPass(0, FrameBuffer);
+        if (songMode)
+            startSongClock();
         passesStart = std::chrono::steady_clock::now();
     }
     ++passes;
@@ -154,9 +195,10 @@ void onPresent(const uint16_t* frame)
     if (passes == 0)
         return;  // the loading screen during start-up
     const uint64_t n = passes - 1;  // this pass shows the moment n / fps
+    size_t count = 0;
     if (songMode) {
         const uint64_t first = samplesBeforePass(n, options.fps, SampleRate);
-        const uint64_t count = samplesBeforePass(n + 1, options.fps, SampleRate) - first;
+        count = static_cast<size_t>(samplesBeforePass(n + 1, options.fps, SampleRate) - first);
         headless::renderSongAudio(audio.data(), count);
     }
     if (options.crc) {
@@ -166,19 +208,32 @@ void onPresent(const uint16_t* frame)
         std::fputs(line, stdout);
     }
     dumpPass(static_cast<uint32_t>(passes), frame);
+    if (exporting && n >= firstExported)
+        exportFrame(passes, frame, audio.data(), count);
 
     const TimelineEntry* entry = findTimelineEntry(passPosition);
     quitByTimeline = QuitFlag && entry && entry->action == TimelineAction::EndMarker;
+    if (entry)
+        sceneName = entry->name;
 
-    bool stop = failed || interrupted;
+    bool stop = failed || interrupted || (exporting && exportFailed());
     if (!positions.empty() && passes >= positions.size())
         stop = true;  // the list has run out
+    if (n + 1 >= endPass)
+        stop = true;  // the end of the clip
+    // libopenmpt mixes a short tail after the song's last row and reports
+    // the start of the song meanwhile: the pass that reaches the song's
+    // length is its last one.
+    if (songMode && samplesBeforePass(n + 1, options.fps, SampleRate) >= songEndSample)
+        stop = true;
     if (!QuitFlag && stop)
         headless::queueKey(27);  // Esc: the loop ends after this pass
     if (QuitFlag || stop) {
         passesEnd = std::chrono::steady_clock::now();
         lastCrc = frameCrc(frame);
     }
+    if (showProgress)
+        progressUpdate(passes, sceneName);
 }
 
 // The name as seen from the directory the renderer was started in.
@@ -192,6 +247,28 @@ std::string absolutePath(const std::string& name)
     return std::string(here.data()) + "/" + name;
 }
 
+std::string exportOutPath;
+
+void closeExportAtExit()
+{
+    if (!exporting)
+        return;
+    exporting = false;
+    std::string error;
+    exportClose(error);
+    if (exportFramesWritten() == 0 && !exportOutPath.empty())
+        std::remove(exportOutPath.c_str());
+}
+
+void discardDumps()
+{
+    for (OpenDump& d : dumps) {
+        std::fclose(d.stream);
+        std::remove(d.file.c_str());
+    }
+    dumps.clear();
+}
+
 bool prepareDumps()
 {
     for (const DumpRequest& request : options.dumps) {
@@ -200,7 +277,7 @@ bool prepareDumps()
             fail("cannot write " + request.file + ": " + std::strerror(errno));
             return false;
         }
-        dumps.push_back(OpenDump{request.pass, request.file, absolutePath(request.file), stream, false});
+        dumps.push_back(OpenDump{request.pass, request.file, stream, false});
     }
     return true;
 }
@@ -236,10 +313,14 @@ int main(int argc, char** argv)
     }
     songMode = positions.empty();
 
-    // Outputs are opened before moving to the data directory, so relative
-    // names mean what they meant on the command line.
-    if (!prepareDumps())
-        return 1;
+    // Output names mean what they meant on the command line, whatever the
+    // data directory.
+    const std::string outPath = absolutePath(options.out);
+    const std::string rawPath = absolutePath(options.raw);
+    const std::string framesPath = absolutePath(options.framesDir);
+    for (DumpRequest& request : options.dumps)
+        request.file = absolutePath(request.file);
+
     if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
         fail("cannot use the data directory " + options.dataDir + ": " + std::strerror(errno));
         return 1;
@@ -253,6 +334,46 @@ int main(int argc, char** argv)
             return 1;
         }
         std::fclose(song);
+    }
+
+    if (!prepareDumps())
+        return 1;
+    exporting = !options.out.empty() || !options.framesDir.empty() || !options.raw.empty();
+    showProgress = exporting && !options.quiet;
+    if (options.endMicros >= 0)
+        endPass = passAtOrAfter(options.endMicros, options.fps);
+    firstExported = passAtOrAfter(options.startMicros, options.fps);
+    if (exporting) {
+        ExportSettings settings;
+        settings.videoFile = outPath;
+        settings.rawFile = rawPath;
+        settings.every = options.every;
+        settings.fps = options.fps;
+        settings.scale = options.scale;
+        settings.crf = options.crf;
+        settings.preset = options.preset;
+        settings.framesDir = framesPath;
+        if (!framesPath.empty()) {
+            if (mkdir(framesPath.c_str(), 0777) != 0 && errno != EEXIST) {
+                fail("cannot create " + options.framesDir + ": " + std::strerror(errno));
+                discardDumps();
+                return 1;
+            }
+            if (access(framesPath.c_str(), W_OK) != 0) {
+                fail("cannot write into " + options.framesDir + ": " + std::strerror(errno));
+                discardDumps();
+                return 1;
+            }
+        }
+        if (!exportOpen(settings, error)) {
+            fail(error);
+            discardDumps();
+            return 1;
+        }
+        exportOutPath = outPath;
+        // A fatal sound error ends the program from inside the driver: the
+        // encoders are still stopped and the files closed.
+        std::atexit(closeExportAtExit);
     }
 
     headless::setConsoleStream(nullptr);
@@ -278,10 +399,30 @@ int main(int argc, char** argv)
     char* driverArgs[] = {argv[0], nullptr};
     const int status = demoMain(1, driverArgs);
 
+    if (showProgress && passes > 0)
+        progressFinish(passes, sceneName);
+    if (exporting) {
+        exporting = false;
+        const bool ok = exportClose(error);
+        const uint64_t written = exportFramesWritten();
+        if (!ok) {
+            fail(error);
+            failed = true;
+        } else if (!options.out.empty() && written == 0) {
+            std::remove(outPath.c_str());
+        }
+        if (!options.quiet && !options.out.empty() && written > 0) {
+            const double seconds = static_cast<double>(written) * static_cast<double>(options.fps.denominator) /
+                                   static_cast<double>(options.fps.numerator);
+            std::fprintf(stderr, "orvanth-render: %s%s: %llu frames, %.3f s\n", interrupted ? "interrupted; " : "",
+                         options.out.c_str(), static_cast<unsigned long long>(written), seconds);
+        }
+    }
+
     for (OpenDump& d : dumps) {
         if (!d.written) {
             std::fclose(d.stream);
-            std::remove(d.path.c_str());
+            std::remove(d.file.c_str());
             fail("pass " + std::to_string(d.pass) + " never ran (" + std::to_string(passes) +
                  " passes): " + d.file + " not written");
             failed = true;
