@@ -72,6 +72,29 @@ inline void drawSpan(uint16_t* row, int16_t* depthRow, int32_t xLeft, int32_t xR
     }
 }
 
+// The left and right ends of the current row: 16.16 positions, integer keys.
+struct Edges {
+    int32_t xLeft;
+    int32_t xRight;
+    int32_t keyLeft;
+    int32_t keyRight;
+};
+
+// Draws rows spans from the current row down, stepping both ends after each.
+inline void drawRows(uint16_t*& row, int16_t*& depthRow, Edges& e, int32_t rows, int32_t stepXLeft,
+                     int32_t stepKeyLeft, int32_t stepXRight, int32_t stepKeyRight, uint16_t colour)
+{
+    for (int32_t n = rows; n > 0; --n) {
+        drawSpan(row, depthRow, e.xLeft, e.xRight, e.keyLeft, e.keyRight, colour);
+        row += ScreenWidth;
+        depthRow += ScreenWidth;
+        e.xLeft += stepXLeft;
+        e.xRight += stepXRight;
+        e.keyLeft += stepKeyLeft;
+        e.keyRight += stepKeyRight;
+    }
+}
+
 }  // namespace
 
 void pipelineInit(Pipeline3D& pipeline, float shadeScale)
@@ -178,36 +201,22 @@ void drawTriangle(Pipeline3D& pipeline, const ScreenVertex& p0, const ScreenVert
 
     uint16_t* row = FrameBuffer + A->y * ScreenWidth;
     int16_t* depthRow = DepthBuffer + A->y * ScreenWidth;
-    int32_t xLeft;
-    int32_t xRight;
-    int32_t keyLeft;
-    int32_t keyRight;
+    Edges edges;
 
     const int32_t heightAB = B->y - A->y;
     if (heightAB > 0) {
         const int32_t dxAB = ((B->x - A->x) * 65536) / heightAB;
         const int32_t dzAB = (B->depthKey - A->depthKey) / heightAB;
-        xLeft = xRight = A->x * 65536;
-        keyLeft = keyRight = A->depthKey;
+        edges = Edges{A->x * 65536, A->x * 65536, A->depthKey, A->depthKey};
         int32_t stepXLeft = dxAC, stepKeyLeft = dzAC, stepXRight = dxAB, stepKeyRight = dzAB;
         if (dxAC > dxAB) {
             stepXLeft = dxAB; stepKeyLeft = dzAB; stepXRight = dxAC; stepKeyRight = dzAC;
         }
-        for (int32_t n = heightAB; n > 0; --n) {
-            drawSpan(row, depthRow, xLeft, xRight, keyLeft, keyRight, colour);
-            row += ScreenWidth;
-            depthRow += ScreenWidth;
-            xLeft += stepXLeft;
-            xRight += stepXRight;
-            keyLeft += stepKeyLeft;
-            keyRight += stepKeyRight;
-        }
+        drawRows(row, depthRow, edges, heightAB, stepXLeft, stepKeyLeft, stepXRight, stepKeyRight, colour);
     } else if (A->x < B->x) {
-        xLeft = A->x * 65536; keyLeft = A->depthKey;
-        xRight = B->x * 65536; keyRight = B->depthKey;
+        edges = Edges{A->x * 65536, B->x * 65536, A->depthKey, B->depthKey};
     } else {
-        xLeft = B->x * 65536; keyLeft = B->depthKey;
-        xRight = A->x * 65536; keyRight = A->depthKey;
+        edges = Edges{B->x * 65536, A->x * 65536, B->depthKey, A->depthKey};
     }
 
     const int32_t heightBC = C->y - B->y;
@@ -219,13 +228,5 @@ void drawTriangle(Pipeline3D& pipeline, const ScreenVertex& p0, const ScreenVert
     if (dxBC > dxAC) {
         stepXLeft = dxBC; stepKeyLeft = dzBC; stepXRight = dxAC; stepKeyRight = dzAC;
     }
-    for (int32_t n = heightBC; n > 0; --n) {
-        drawSpan(row, depthRow, xLeft, xRight, keyLeft, keyRight, colour);
-        row += ScreenWidth;
-        depthRow += ScreenWidth;
-        xLeft += stepXLeft;
-        xRight += stepXRight;
-        keyLeft += stepKeyLeft;
-        keyRight += stepKeyRight;
-    }
+    drawRows(row, depthRow, edges, heightBC, stepXLeft, stepKeyLeft, stepXRight, stepKeyRight, colour);
 }
