@@ -30,7 +30,7 @@ while [ $# -gt 0 ]; do
         --start) start="$2"; shift 2 ;;
         --seconds) seconds="$2"; shift 2 ;;
         --cores) cores="$2"; shift 2 ;;
-        -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "export_bench.sh: unknown option $1" >&2; exit 1 ;;
     esac
 done
