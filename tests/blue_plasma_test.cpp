@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <zlib.h>
+
 #include "scenes/blue_plasma.h"
 #include "scenes/image_plasma.h"
 #include "support/frame_fixture.h"
@@ -166,6 +168,27 @@ TEST_F(BluePlasma, BackgroundOnlyOnAChangeOfArgument)
         for (int x = 80; x < 400; ++x) {
             ASSERT_EQ(frame.at(x, y), third[y * 640 + x]) << x << "," << y;
         }
+}
+
+// CRC-32 of the whole frame, continued from the previous frame's.
+uint32_t frameCrc(uint32_t running)
+{
+    return static_cast<uint32_t>(crc32(running, reinterpret_cast<const Bytef*>(FrameBuffer), ScreenPixels * 2));
+}
+
+// Recorded from the plasma as first written, a plain loop of the look-ups as
+// the plasma is defined; a faster plasma must reproduce every pixel of it.
+TEST_F(BluePlasma, FramesMatchTheirRecordedChecksum)
+{
+    // More than one whole turn of the plasma's phases, several of the bars',
+    // and changes of argument that repaint the background.
+    const int visits[] = {1, 1, 2, 3, 3, 1, 2};
+    uint32_t crc = 0;
+    for (int n = 0; n < 140; ++n) {
+        bluePlasmaFrame(visits[n / 20]);
+        crc = frameCrc(crc);
+    }
+    EXPECT_EQ(crc, 0xbfb5b8e0u);
 }
 
 TEST_F(BluePlasma, PlasmaRepeatsAfter128Frames)

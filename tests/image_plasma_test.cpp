@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include <zlib.h>
+
 #include "driver/images.h"
 #include "scenes/image_plasma.h"
 #include "support/frame_fixture.h"
@@ -147,6 +149,26 @@ TEST_F(ImagePlasma, RepeatedSelectionWritesOnlyTheWindow)
     EXPECT_EQ(frame.at(299, 200), pictures.at(3, 299, 200));
     EXPECT_EQ(frame.at(0, 89), 0x0BAD);
     EXPECT_EQ(frame.at(0, 360), 0x0BAD);
+}
+
+// CRC-32 of the whole frame, continued from the previous frame's.
+uint32_t frameCrc(uint32_t running)
+{
+    return static_cast<uint32_t>(crc32(running, reinterpret_cast<const Bytef*>(FrameBuffer), ScreenPixels * 2));
+}
+
+// Recorded from the swirl as first written, a plain loop of the look-ups as
+// the swirl is defined; a faster swirl must reproduce every pixel of it.
+TEST_F(ImagePlasma, FramesMatchTheirRecordedChecksum)
+{
+    // More than one whole turn of both phases, every selection, changes and repeats.
+    const int selections[] = {0, 1, 2, 3, 4, 0, 3};
+    uint32_t crc = 0;
+    for (int n = 0; n < 140; ++n) {
+        imagePlasmaFrame(selections[n / 20]);
+        crc = frameCrc(crc);
+    }
+    EXPECT_EQ(crc, 0x44fc60c7u);
 }
 
 TEST_F(ImagePlasma, SwirlRepeatsAfter128Frames)

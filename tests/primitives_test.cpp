@@ -2,7 +2,10 @@
 // written outside what was asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
+
+#include <zlib.h>
 
 #include "render/framebuffer.h"
 #include "support/frame_fixture.h"
@@ -132,6 +135,53 @@ TEST(Primitives, StridedCopiesFollowTheirPitches)
     copyStridedKeyed(FrameBuffer, picture.data(), 0, 3, 0, 0);
     copyStridedKeyed(FrameBuffer, picture.data(), 3, 0, 0, 0);
     EXPECT_EQ(keyed.snapshot(), before);
+}
+
+// Recorded from the primitives as first written: many calls of every
+// primitive at every alignment and at the sizes the scenes use, each frame
+// state checksummed, so that a faster primitive must write exactly the same.
+TEST(Primitives, MixedCallsMatchTheirRecordedChecksum)
+{
+    TestFrame frame(0x1234);
+    // A source with runs of white, single whites and near-whites, never periodic in a row.
+    std::vector<uint16_t> picture(ScreenPixels + 64);  // the calls read a few pixels past a frame
+    uint32_t seed = 7;
+    auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return seed >> 8; };
+    for (int i = 0; i < ScreenPixels + 64; ++i) {
+        const uint32_t r = next();
+        picture[i] = (i / 11 + i / 640) % 5 < 2 ? 0xFFFF : r % 97 == 0 ? 0xFFFE : static_cast<uint16_t>(r);
+    }
+    const uint16_t* source = picture.data();
+    uint32_t crc = 0;
+    for (int call = 0; call < 600; ++call) {
+        const int x = next() % 640, y = next() % 480;
+        // Mostly narrow areas, where the ends of rows matter; some large ones.
+        const int w = call % 4 == 0 ? next() % (641 - x) : std::min<int>(next() % 40, 640 - x);
+        const int h = call % 4 == 0 ? next() % (481 - y) : std::min<int>(next() % 6, 480 - y);
+        const int start = y * 640 + x;
+        switch (call % 8) {
+        case 0: fillRect(start, w, h, static_cast<int>(next())); break;
+        case 1: fillBounds(x, y, x + w - static_cast<int>(next() % 2), y + h, static_cast<int>(next())); break;
+        case 2: copyPixels(FrameBuffer + start, source + next() % 64, std::min(w * (h + 1), ScreenPixels - start)); break;
+        case 3: copyRect(FrameBuffer, source, x, y, w, h); break;
+        case 4: copyRectKeyed(FrameBuffer, source + next() % 3, x, y, w, h); break;
+        case 5: blendRectHalf(FrameBuffer, x, y, w, h, static_cast<int>(next())); break;
+        case 6: copyStrided(FrameBuffer + start, source + start, w, h, 2 * (640 - w), 2 * (640 - w)); break;
+        case 7: copyStridedKeyed(FrameBuffer + start, source + next() % 5, w, h, 2 * (640 - w), 2 * (640 - w)); break;
+        }
+        crc = static_cast<uint32_t>(crc32(crc, reinterpret_cast<const Bytef*>(FrameBuffer), ScreenPixels * 2));
+    }
+    // The calls of the scenes, at their sizes.
+    copyStrided(FrameBuffer + 70 * 640 + 140, source + 70 * 640 + 140, 340, 340, 600, 600);
+    copyStrided(FrameBuffer + 60 * 640 + 145, source + 60 * 640 + 145, 350, 360, 580, 580);
+    copyStrided(FrameBuffer + 190 * 640 + 320, source, 320, 200, 640, 0);
+    copyStridedKeyed(FrameBuffer + 190 * 640 + 321, source + 3, 160, 200, 960, 320);
+    copyRectKeyed(FrameBuffer - 38400, source, 378, 411, 239, 55);
+    blendRectHalf(FrameBuffer, 525, 341, 115, 67, 0x8DFF);
+    fillRect(38400, 640, 360, 0xFFFF);
+    fillRect(137 * 640 + 77, 326, 206, 0);
+    crc = static_cast<uint32_t>(crc32(crc, reinterpret_cast<const Bytef*>(FrameBuffer), ScreenPixels * 2));
+    EXPECT_EQ(crc, 0xf23dcc71u);
 }
 
 TEST(Primitives, ClearDepthBufferSetsMinusOne)

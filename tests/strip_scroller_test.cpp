@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <zlib.h>
+
 #include "driver/images.h"
 #include "scenes/strip_scroller.h"
 #include "support/frame_fixture.h"
@@ -133,6 +135,29 @@ TEST_F(StripScroller, StripMovesThreeColumnsPerFrame)
     EXPECT_EQ(frame.at(479, 339), stripPixel(582, 99));
 }
 
+// CRC-32 of FrameBuffer rows first to last, continued from the previous one.
+uint32_t rowsCrc(uint32_t running, int first, int last)
+{
+    return static_cast<uint32_t>(crc32(running, reinterpret_cast<const Bytef*>(FrameBuffer + first * ScreenWidth),
+                                       (last - first + 1) * ScreenWidth * 2));
+}
+
+// Recorded from the scroller as first written; a faster one must reproduce
+// every pixel of every position.
+TEST_F(StripScroller, WholeRunMatchesItsRecordedChecksum)
+{
+    // Every position from -550 to 2003, with set-ups on the way and after the end.
+    stripScrollerSetState(-550, 0);
+    uint32_t crc = 0;
+    for (int n = 0; n < 870; ++n) {
+        stripScrollerFrame(1 + n / 300);
+        crc = rowsCrc(crc, 190, 389);  // the scroller band and the picture window
+    }
+    EXPECT_EQ(stripScrollPosition(), 2003);
+    crc = rowsCrc(crc, 0, 479);
+    EXPECT_EQ(crc, 0x120e041bu);
+}
+
 class EndPictures : public ::testing::Test {
 protected:
     EndPictures()
@@ -238,6 +263,19 @@ TEST_F(EndPictures, PictureOnAChangeCheckerEveryFrame)
     EXPECT_EQ(frame.at(639, 419), logo(3, 639, 419));
     EXPECT_EQ(frame.at(0, 59), 0x0BAD);
     EXPECT_EQ(frame.at(0, 420), 0x0BAD);
+}
+
+// Recorded from the end pictures as first written.
+TEST_F(EndPictures, FramesMatchTheirRecordedChecksum)
+{
+    // Two turns of the checkerboard; arguments 1 to 3 and one that selects no picture.
+    const int pictures[] = {1, 1, 2, 3, 4, 1};
+    uint32_t crc = 0;
+    for (int n = 0; n < 90; ++n) {
+        endPictureFrame(pictures[n / 15]);
+        crc = rowsCrc(crc, 0, 479);
+    }
+    EXPECT_EQ(crc, 0x992b4991u);
 }
 
 TEST_F(EndPictures, CheckerStepsZeroAndFortyLookAlike)
