@@ -118,15 +118,27 @@ bool openEncoder(Encoder& e, const AVCodec* codec, AVDictionary** codecOptions, 
     return true;
 }
 
-bool openVideo(std::string& error)
+// The named encoder, with a fresh context in e.
+const AVCodec* findEncoder(const char* name, Encoder& e, std::string& error)
 {
-    const char* name = lossless ? "ffv1" : "libx264";
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
     if (!codec) {
         error = std::string("this FFmpeg has no ") + name + " encoder";
-        return false;
+        return nullptr;
     }
-    video.context = avcodec_alloc_context3(codec);
+    e.context = avcodec_alloc_context3(codec);
+    if (!e.context) {
+        error = "out of memory";
+        return nullptr;
+    }
+    return codec;
+}
+
+bool openVideo(std::string& error)
+{
+    const AVCodec* codec = findEncoder(lossless ? "ffv1" : "libx264", video, error);
+    if (!codec)
+        return false;
     AVCodecContext* c = video.context;
     c->width = pictureWidth;
     c->height = pictureHeight;
@@ -158,13 +170,9 @@ bool openVideo(std::string& error)
 
 bool openAudio(std::string& error)
 {
-    const char* name = lossless ? "flac" : "aac";
-    const AVCodec* codec = avcodec_find_encoder_by_name(name);
-    if (!codec) {
-        error = std::string("this FFmpeg has no ") + name + " encoder";
+    const AVCodec* codec = findEncoder(lossless ? "flac" : "aac", audio, error);
+    if (!codec)
         return false;
-    }
-    audio.context = avcodec_alloc_context3(codec);
     AVCodecContext* c = audio.context;
     c->sample_rate = SampleRate;
     c->sample_fmt = lossless ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLTP;

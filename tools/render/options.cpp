@@ -215,37 +215,32 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& o, std::string& er
             }
             return true;
         };
+        // Switches and options whose value is taken as it is.
+        const struct {
+            const char* name;
+            bool* flag;
+        } switches[] = {{"--help", &o.help}, {"-h", &o.help}, {"--crc", &o.crc}, {"--bench", &o.bench},
+                        {"--quiet", &o.quiet}};
+        const struct {
+            const char* name;
+            std::string* value;
+        } texts[] = {{"--positions", &o.positionsFile}, {"--data", &o.dataDir}, {"--out", &o.out},
+                     {"--frames", &o.framesDir}, {"--raw", &o.raw}};
+        bool* flag = nullptr;
+        std::string* text = nullptr;
+        for (const auto& s : switches)
+            if (name == s.name)
+                flag = s.flag;
+        for (const auto& t : texts)
+            if (name == t.name)
+                text = t.value;
         std::string v;
-        if (name == "--help" || name == "-h") {
+        if (flag) {
             if (!noValue())
                 return false;
-            o.help = true;
-        } else if (name == "--crc") {
-            if (!noValue())
-                return false;
-            o.crc = true;
-        } else if (name == "--bench") {
-            if (!noValue())
-                return false;
-            o.bench = true;
-        } else if (name == "--quiet") {
-            if (!noValue())
-                return false;
-            o.quiet = true;
-        } else if (name == "--positions") {
-            if (!takeValue(o.positionsFile))
-                return false;
-        } else if (name == "--data") {
-            if (!takeValue(o.dataDir))
-                return false;
-        } else if (name == "--out") {
-            if (!takeValue(o.out))
-                return false;
-        } else if (name == "--frames") {
-            if (!takeValue(o.framesDir))
-                return false;
-        } else if (name == "--raw") {
-            if (!takeValue(o.raw))
+            *flag = true;
+        } else if (text) {
+            if (!takeValue(*text))
                 return false;
         } else if (name == "--preset") {
             if (!takeValue(v))
