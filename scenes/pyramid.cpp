@@ -100,6 +100,11 @@ void pyramidRelease()
     pipelineRelease(pyramidPipeline);
 }
 
+void pyramidResetForTests()
+{
+    pyramidBackdropDrawn = false;
+}
+
 void pyramidFrame()
 {
     if (!pyramidBackdropDrawn) {

@@ -5,6 +5,9 @@
 void pyramidInit();
 void pyramidFrame();
 void pyramidRelease();
+// Tests only: the module's flags back to their program-start values, so that
+// a test can run the scene's frames whatever ran before it in the process.
+void pyramidResetForTests();
 
 struct PyramidVertex {
     float x, y, z;

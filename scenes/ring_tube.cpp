@@ -36,6 +36,11 @@ void ringTubeRelease()
     pipelineRelease(tubePipeline);
 }
 
+void ringTubeResetForTests()
+{
+    picturePainted = false;
+}
+
 void ringTubeFrame()
 {
     if (!picturePainted) {

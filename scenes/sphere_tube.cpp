@@ -44,6 +44,13 @@ void sphereTubeRelease()
     pipelineRelease(tubePipeline);
 }
 
+void sphereTubeResetForTests()
+{
+    bandPainted = false;
+    orbitAngle1 = 0.0f;
+    orbitAngle2 = 0.0f;
+}
+
 void sphereTubeFrame()
 {
     if (!bandPainted) {

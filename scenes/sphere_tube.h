@@ -5,6 +5,9 @@
 void sphereTubeInit();
 void sphereTubeFrame();
 void sphereTubeRelease();
+// Tests only: the band flag and the orbit angles back to their program-start
+// values, so that a test can run the scene's frames whatever ran before it.
+void sphereTubeResetForTests();
 
 // The right-hand panel: picture quarter, circle clusters, tinted box, title strip.
 void drawCirclesOverlay();

@@ -7,6 +7,7 @@
 #include "driver/images.h"
 #include "render/pipeline3d.h"
 #include "scenes/pyramid.h"
+#include "support/frame_checksum.h"
 #include "support/frame_fixture.h"
 
 namespace {
@@ -61,17 +62,23 @@ TEST(PyramidMesh, FirstFrameProjections)
     pyramidRelease();
 }
 
-// The scene's backdrop flag starts with the program, so this is the only
-// test that runs its frames.
-TEST(PyramidScene, RestoresShiftedPictureRowsAroundThePyramid)
+constexpr uint16_t Sentinel = 0x5555;
+
+std::vector<uint16_t> cowPicture()
 {
-    constexpr uint16_t Sentinel = 0x5555;
     std::vector<uint16_t> cow(640 * 480);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
             cow[y * 640 + x] = static_cast<uint16_t>(0x1000 + x * 3 + y * 1031);
+    return cow;
+}
+
+TEST(PyramidScene, RestoresShiftedPictureRowsAroundThePyramid)
+{
+    std::vector<uint16_t> cow = cowPicture();
     CowPicture = cow.data();
     TestFrame frame(Sentinel);
+    pyramidResetForTests();
     pyramidInit();
 
     for (int f = 0; f < 2; ++f) {
@@ -106,6 +113,34 @@ TEST(PyramidScene, RestoresShiftedPictureRowsAroundThePyramid)
         EXPECT_EQ(DepthBuffer[131 * ScreenWidth + x], -1);
         if (x != 320) {
             EXPECT_EQ(DepthBuffer[132 * ScreenWidth + x], -1) << x;
+        }
+    }
+    pyramidRelease();
+    CowPicture = nullptr;
+}
+
+// Recorded from the straightforward pipeline (a projection per triangle
+// corner, a division per edge and per span, a compare per pixel): the fast
+// one must reproduce every pixel and every depth of 400 turning frames.
+TEST(PyramidScene, FourHundredFramesMatchTheirRecordedChecksums)
+{
+    const FrameCheckpoint checkpoints[] = {
+        {0, 0x32df4b4fu},   {1, 0xac43b838u},   {2, 0xa5e712d6u},   {50, 0xa5005be3u},
+        {100, 0xfd6773b4u}, {200, 0x019832b8u}, {300, 0x87352ac7u}, {399, 0x101a8a84u},
+    };
+    std::vector<uint16_t> cow = cowPicture();
+    CowPicture = cow.data();
+    TestFrame frame(Sentinel);
+    pyramidResetForTests();
+    pyramidInit();
+    uint32_t crc = 0;
+    const FrameCheckpoint* next = checkpoints;
+    for (int f = 0; f <= 399; ++f) {
+        pyramidFrame();
+        crc = foldFrameAndDepth(crc);
+        if (f == next->frame) {
+            EXPECT_EQ(crc, next->crc) << "frame " << f;
+            ++next;
         }
     }
     pyramidRelease();

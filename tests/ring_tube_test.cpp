@@ -7,6 +7,7 @@
 #include "driver/images.h"
 #include "render/tube.h"
 #include "scenes/ring_tube.h"
+#include "support/frame_checksum.h"
 #include "support/frame_fixture.h"
 
 namespace {
@@ -22,21 +23,27 @@ PathPoint ringAt(float s, const void* breath)
     return ringPath(s, sweepPhase, *static_cast<const float*>(breath));
 }
 
-// The scene's picture flag starts with the program, so this is the only test
-// that runs its frames.
-TEST(RingTubeScene, FramesAcrossBothPhaseWraps)
+constexpr uint16_t Sentinel = 0x5555;
+
+std::vector<uint16_t> plainPicture()
 {
-    constexpr uint16_t Sentinel = 0x5555;
     std::vector<uint16_t> picture(640 * 480);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
             picture[y * 640 + x] = static_cast<uint16_t>(0x0400 + x * 7 + y * 613);
+    return picture;
+}
+
+TEST(RingTubeScene, FramesAcrossBothPhaseWraps)
+{
+    std::vector<uint16_t> picture = plainPicture();
     PlainPicture = picture.data();
     TestFrame expected(Sentinel);
     TestFrame actual(Sentinel);
     Pipeline3D pipeline;
     pipelineInit(pipeline, 0.01f);
 
+    ringTubeResetForTests();
     ringTubeInit();
     EXPECT_EQ(sweepPhase, 0.0f);
     sweepPhase = 350.0f;  // as the sphere-path tube scene might leave it
@@ -69,6 +76,37 @@ TEST(RingTubeScene, FramesAcrossBothPhaseWraps)
     EXPECT_EQ(actual.at(5, 59), Sentinel);
     EXPECT_EQ(actual.at(635, 419), picture[419 * 640 + 635]);
     EXPECT_EQ(actual.at(635, 420), Sentinel);
+    ringTubeRelease();
+    PlainPicture = nullptr;
+}
+
+// Recorded from the straightforward tube and pipeline (a projection and a
+// division per triangle corner, a division per edge and per span, a compare
+// per pixel): the fast ones must reproduce every pixel and every depth of
+// 400 frames, handed sweepPhase 200 so that it wraps after frame 160.
+TEST(RingTubeScene, FourHundredFramesMatchTheirRecordedChecksums)
+{
+    const FrameCheckpoint checkpoints[] = {
+        {0, 0x06119abbu},   {1, 0x72a825b1u},   {2, 0xacb81baau},   {100, 0x14540be9u},
+        {160, 0xa341b954u}, {161, 0xa77260ffu}, {300, 0x701d5016u}, {399, 0x6f6c7709u},
+    };
+    std::vector<uint16_t> picture = plainPicture();
+    PlainPicture = picture.data();
+    TestFrame frame(Sentinel);
+    ringTubeResetForTests();
+    ringTubeInit();
+    sweepPhase = 200.0f;
+    uint32_t crc = 0;
+    const FrameCheckpoint* next = checkpoints;
+    for (int f = 0; f <= 399; ++f) {
+        ringTubeFrame();
+        crc = foldFrameAndDepth(crc);
+        if (f == next->frame) {
+            EXPECT_EQ(crc, next->crc) << "frame " << f;
+            ++next;
+        }
+    }
+    EXPECT_EQ(sweepPhase, 239.0f);
     ringTubeRelease();
     PlainPicture = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "driver/images.h"
 #include "render/tube.h"
 #include "scenes/sphere_tube.h"
+#include "support/frame_checksum.h"
 #include "support/frame_fixture.h"
 
 namespace {
@@ -126,8 +127,6 @@ void expectedFrame(Pipeline3D& pipeline, bool first, const CircleCentres& c, flo
     sweepPhase = scenePhase;
 }
 
-// The scene's own state (band flag, orbit angles) starts with the program,
-// so this is the only test that runs its frames.
 TEST(SphereTubeScene, FirstTwoFrames)
 {
     ScenePictures pictures;
@@ -136,6 +135,7 @@ TEST(SphereTubeScene, FirstTwoFrames)
     Pipeline3D pipeline;
     pipelineInit(pipeline, 0.01f);
 
+    sphereTubeResetForTests();
     sphereTubeInit();
     ASSERT_EQ(sweepPhase, 0.0f);
     drawInto(actual);
@@ -163,6 +163,34 @@ TEST(SphereTubeScene, FirstTwoFrames)
     drawInto(expected);
     expectedFrame(pipeline, false, CircleCentres{543, 388, 563, 387}, 1.0f);
     ASSERT_EQ(actual.pixels, expected.pixels);
+    sphereTubeRelease();
+}
+
+// Recorded from the straightforward tube and pipeline (a projection and a
+// division per triangle corner, a division per edge and per span, a compare
+// per pixel): the fast ones must reproduce every pixel and every depth of
+// 400 frames, across the wrap of sweepPhase from 360 to 0 after frame 360.
+TEST(SphereTubeScene, FourHundredFramesMatchTheirRecordedChecksums)
+{
+    const FrameCheckpoint checkpoints[] = {
+        {0, 0xa9bb5adcu},   {1, 0x47dd860eu},   {2, 0xfe82cea8u},   {100, 0x1595b5ecu},
+        {200, 0xd63f20c6u}, {360, 0x3d4f5027u}, {361, 0xb2f6676bu}, {399, 0xb7332cc9u},
+    };
+    ScenePictures pictures;
+    TestFrame frame(Sentinel);
+    sphereTubeResetForTests();
+    sphereTubeInit();
+    uint32_t crc = 0;
+    const FrameCheckpoint* next = checkpoints;
+    for (int f = 0; f <= 399; ++f) {
+        sphereTubeFrame();
+        crc = foldFrameAndDepth(crc);
+        if (f == next->frame) {
+            EXPECT_EQ(crc, next->crc) << "frame " << f;
+            ++next;
+        }
+    }
+    EXPECT_EQ(sweepPhase, 39.0f);
     sphereTubeRelease();
 }
 
