@@ -426,6 +426,11 @@ XmModule makeSong() {
         const OrderPlan& plan = Plan[order];
         int base = order * Rows;
         std::vector<Chord> chords = chordsOf(plan);
+        // A voice that rests for the whole order lets its last note go.
+        if (plan.arp == Arp::None) g.keyOff(base, ChArp);
+        if (plan.bass == Bass::None) g.keyOff(base, ChBass);
+        if (!plan.lead) g.keyOff(base, ChLead);
+        if (!plan.bell) g.keyOff(base, ChBell);
         placeDrums(g, base, plan);
         placeBass(g, base, plan.bass, chords);
         placeArp(g, base, plan.arp, chords);
