@@ -253,26 +253,38 @@ XmInstrument makeBass() {
     return ins;
 }
 
-XmInstrument makeLead() {
-    // Two saws 8 cents apart plus a touch of square, per octave range.
+// A band-limited loop instrument: one sample per key range (first and last
+// XM note), each with the partials that stay below `ceiling` Hz on the
+// range's top note (never above `topNote`, the highest note the song gives
+// the instrument).
+struct KeyRange {
+    int first, last;
+};
+
+template <class Amp>
+XmInstrument rangedLoops(const char* name, int period, int cycles, const std::vector<int>& voices,
+                         const std::vector<KeyRange>& ranges, double ceiling, int topNote, Amp amp) {
     std::vector<XmSample> samples;
     std::vector<int> lowest;
-    const int period = 128, cycles = 200;
-    const int ranges[3][2] = {{1, 59}, {60, 71}, {72, 96}};  // note ranges: up to B-4, C-5..B-5, C-6 up
-    for (auto& r : ranges) {
-        int top = r[1] - XmNoteC4;
-        int partials = std::min(period / 2 - 1, partialsBelow(15000.0, top));
-        auto amp = [](int k) {
-            double saw = 1.0 / double(k);
-            double square = (k % 2) ? 0.6 / double(k) : 0.0;
-            double rolloff = 1.0 / (1.0 + (double(k) / 14.0) * (double(k) / 14.0));
-            return (saw + square) * rolloff;
-        };
-        std::vector<double> w = additiveLoop(period, cycles, {cycles, cycles + 1}, partials, amp);
-        samples.push_back(loopSample("lead", w, period, 64, 128, 0.9));
-        lowest.push_back(r[0]);
+    for (const KeyRange& r : ranges) {
+        int top = std::min(r.last, topNote) - XmNoteC4;
+        int partials = std::min(period / 2 - 1, partialsBelow(ceiling, top));
+        std::vector<double> w = additiveLoop(period, cycles, voices, partials, amp);
+        samples.push_back(loopSample(name, w, period, 64, 128, 0.9));
+        lowest.push_back(r.first);
     }
-    XmInstrument ins = tonal("lead", samples, lowest);
+    return tonal(name, samples, lowest);
+}
+
+XmInstrument makeLead() {
+    // Two saws 8 cents apart plus a touch of square.
+    auto amp = [](int k) {
+        double saw = 1.0 / double(k);
+        double square = (k % 2) ? 0.6 / double(k) : 0.0;
+        double rolloff = 1.0 / (1.0 + (double(k) / 14.0) * (double(k) / 14.0));
+        return (saw + square) * rolloff;
+    };
+    XmInstrument ins = rangedLoops("lead", 128, 200, {200, 201}, {{1, 59}, {60, 71}, {72, 96}}, 15000.0, 96, amp);
     ins.volumeEnvelope.points = {{0, 0}, {2, 64}, {10, 52}, {30, 46}};
     ins.volumeEnvelope.sustain = 3;
     ins.fadeout = 900;
@@ -284,24 +296,13 @@ XmInstrument makeLead() {
 }
 
 XmInstrument makePad() {
-    // Three saws spread over about 10 cents, soft top end, slow swell.
-    std::vector<XmSample> samples;
-    std::vector<int> lowest;
-    const int period = 128, cycles = 200;
-    const int ranges[2][2] = {{1, 59}, {60, 96}};
-    for (auto& r : ranges) {
-        int top = r[1] - XmNoteC4;
-        if (top > 19) top = 19;  // the pad never plays above G-5
-        int partials = std::min(period / 2 - 1, partialsBelow(12000.0, top));
-        auto amp = [](int k) {
-            double rolloff = 1.0 / (1.0 + (double(k) / 6.0) * (double(k) / 6.0) * (double(k) / 6.0));
-            return rolloff / double(k);
-        };
-        std::vector<double> w = additiveLoop(period, cycles, {cycles - 1, cycles, cycles + 1}, partials, amp);
-        samples.push_back(loopSample("pad", w, period, 64, 128, 0.9));
-        lowest.push_back(r[0]);
-    }
-    XmInstrument ins = tonal("pad", samples, lowest);
+    // Three saws spread over about 10 cents, soft top end, slow swell; the
+    // pad never plays above G-5.
+    auto amp = [](int k) {
+        double rolloff = 1.0 / (1.0 + (double(k) / 6.0) * (double(k) / 6.0) * (double(k) / 6.0));
+        return rolloff / double(k);
+    };
+    XmInstrument ins = rangedLoops("pad", 128, 200, {199, 200, 201}, {{1, 59}, {60, 96}}, 12000.0, XmNoteC4 + 19, amp);
     ins.volumeEnvelope.points = {{0, 0}, {24, 64}, {60, 54}, {120, 50}};
     ins.volumeEnvelope.sustain = 3;
     ins.fadeout = 220;
@@ -314,21 +315,10 @@ XmInstrument makePad() {
 
 XmInstrument makeChip() {
     // Band-limited 25 % pulse: the arpeggio voice.
-    std::vector<XmSample> samples;
-    std::vector<int> lowest;
-    const int period = 64;
-    const int ranges[2][2] = {{1, 71}, {72, 96}};
-    for (auto& r : ranges) {
-        int partials = std::min(period / 2 - 1, partialsBelow(16000.0, r[1] - XmNoteC4));
-        auto amp = [](int k) {
-            return detSin(DetPi * double(k) * 0.25) / double(k) /
-                   (1.0 + (double(k) / 18.0) * (double(k) / 18.0));
-        };
-        std::vector<double> w = additiveLoop(period, 4, {4}, partials, amp);
-        samples.push_back(loopSample("chip", w, period, 64, 128, 0.9));
-        lowest.push_back(r[0]);
-    }
-    XmInstrument ins = tonal("chip", samples, lowest);
+    auto amp = [](int k) {
+        return detSin(DetPi * double(k) * 0.25) / double(k) / (1.0 + (double(k) / 18.0) * (double(k) / 18.0));
+    };
+    XmInstrument ins = rangedLoops("chip", 64, 4, {4}, {{1, 71}, {72, 96}}, 16000.0, 96, amp);
     ins.volumeEnvelope.points = {{0, 64}, {4, 44}, {14, 30}, {40, 22}};
     ins.volumeEnvelope.sustain = 3;
     ins.fadeout = 3000;
