@@ -16,6 +16,7 @@
 
 #include "tools/assets/instruments.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -244,6 +245,9 @@ int bassRoot(const Chord& c) {
     return note;
 }
 
+// The bass sits under the mix: its low notes carry more than their level says.
+void bassNote(Grid& g, int row, int note, int volume) { g.note(row, ChBass, note, InstrBass, volume * 4 / 5); }
+
 void placeBass(Grid& g, int base, Bass style, const std::vector<Chord>& chords) {
     for (int bar = 0; bar < 4; bar++) {
         int r0 = base + bar * 16;
@@ -252,12 +256,12 @@ void placeBass(Grid& g, int base, Bass style, const std::vector<Chord>& chords) 
         switch (style) {
         case Bass::None: break;
         case Bass::Whole:
-            g.note(r0, ChBass, root, InstrBass, 50);
+            bassNote(g, r0, root, 50);
             g.keyOff(r0 + 14, ChBass);
             break;
         case Bass::Octaves:
             for (int i = 0; i < 8; i++) {
-                g.note(r0 + 2 * i, ChBass, (i % 2) ? root + 12 : root, InstrBass, (i % 2) ? 40 : 50);
+                bassNote(g, r0 + 2 * i, (i % 2) ? root + 12 : root, (i % 2) ? 40 : 50);
                 g.keyOff(r0 + 2 * i + 1, ChBass);
             }
             break;
@@ -265,7 +269,7 @@ void placeBass(Grid& g, int base, Bass style, const std::vector<Chord>& chords) 
             const char* pat = "x.xx.x.xx.x.x.xo";
             for (int i = 0; i < 16; i++) {
                 if (pat[i] == '.') continue;
-                g.note(r0 + i, ChBass, pat[i] == 'o' ? root + 12 : root, InstrBass, (i % 4 == 0) ? 52 : 40);
+                bassNote(g, r0 + i, pat[i] == 'o' ? root + 12 : root, (i % 4 == 0) ? 52 : 40);
                 if (i + 1 < 16 && pat[i + 1] == '.') g.keyOff(r0 + i + 1, ChBass);
             }
             break;
@@ -274,16 +278,16 @@ void placeBass(Grid& g, int base, Bass style, const std::vector<Chord>& chords) 
             const int hits[6] = {0, 3, 6, 8, 11, 14};
             for (int i = 0; i < 6; i++) {
                 int n = (i == 5) ? fifth : (i == 3 ? root + 12 : root);
-                g.note(r0 + hits[i], ChBass, n, InstrBass, i == 0 ? 54 : 44);
+                bassNote(g, r0 + hits[i], n, i == 0 ? 54 : 44);
                 g.keyOff(r0 + hits[i] + 2, ChBass);
             }
             break;
         }
         case Bass::Half:
-            g.note(r0, ChBass, root, InstrBass, 54);
+            bassNote(g, r0, root, 54);
             g.keyOff(r0 + 7, ChBass);
-            g.note(r0 + 10, ChBass, root, InstrBass, 44);
-            g.note(r0 + 14, ChBass, root + 12, InstrBass, 40);
+            bassNote(g, r0 + 10, root, 44);
+            bassNote(g, r0 + 14, root + 12, 40);
             g.keyOff(r0 + 15, ChBass);
             break;
         }
@@ -326,7 +330,7 @@ void placePad(Grid& g, int base, int volume, const std::vector<Chord>& chords, s
         std::vector<int> v = voice(chords[size_t(bar)], voicing);
         for (int i = 0; i < 3; i++) {
             if (!voicing.empty() && voicing[size_t(i)] == v[size_t(i)] && bar > 0) continue;
-            g.note(base + bar * 16, ChPad1 + i, v[size_t(i)], InstrPad, volume);
+            g.note(base + bar * 16, ChPad1 + i, v[size_t(i)], InstrPad, volume * 4 / 5);
             g.effect(base + bar * 16, ChPad1 + i, 0x8, pans[i]);
         }
         voicing = v;
@@ -367,12 +371,12 @@ void placeDrums(Grid& g, int base, const OrderPlan& plan) {
     const char* kick = nullptr;
     const char* snare = nullptr;
     const char* hat = nullptr;  // x closed, o open
-    int kickVol = 60, snareVol = 52, hatVol = 36;
+    int kickVol = 60, snareVol = 52, hatVol = 30;
     switch (plan.drums) {
     case Drums::None: return;
-    case Drums::Hats: hat = "x.x.x.x.x.x.x.x."; hatVol = 24; break;
-    case Drums::Soft: kick = "x.........x....."; hat = "..x...x...x...x."; kickVol = 44; hatVol = 28; break;
-    case Drums::Intro: kick = "x...x...x...x..."; hat = "..x...x...x...x."; kickVol = 48; hatVol = 30; break;
+    case Drums::Hats: hat = "x.x.x.x.x.x.x.x."; hatVol = 20; break;
+    case Drums::Soft: kick = "x.........x....."; hat = "..x...x...x...x."; kickVol = 44; hatVol = 24; break;
+    case Drums::Intro: kick = "x...x...x...x..."; hat = "..x...x...x...x."; kickVol = 48; hatVol = 26; break;
     case Drums::Main: kick = "x.....x.x......."; snare = "....x.......x..."; hat = "x.x.x.o.x.x.x.o."; break;
     case Drums::Four: kick = "x...x...x...x..."; snare = "....x.......x..."; hat = "xxoxxxoxxxoxxxox"; break;
     case Drums::Drive: kick = "x..x..x.x..x..x."; snare = "....x.......x..."; hat = "xxxxxxxxxxxxxxxx"; break;
@@ -435,7 +439,7 @@ XmModule makeSong() {
         placeBass(g, base, plan.bass, chords);
         placeArp(g, base, plan.arp, chords);
         if (plan.padVolume > 0) placePad(g, base, plan.padVolume, chords, voicing);
-        if (plan.lead) placeMelody(g, base, ChLead, plan.lead, plan.leadInstrument, plan.leadVolume, 0x70);
+        if (plan.lead) placeMelody(g, base, ChLead, plan.lead, plan.leadInstrument, std::min(64, plan.leadVolume + 6), 0x70);
         if (plan.bell) placeMelody(g, base, ChBell, plan.bell, InstrBell, plan.bellVolume, 0xA0);
     }
     // The lead and the bell answer themselves from the other side, a dotted
