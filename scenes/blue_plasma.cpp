@@ -4,15 +4,18 @@
 // tables, one pair of tables twice the window's size (inverse distance and
 // angle about its centre, 256 angle units per half-turn) is read through
 // three differently placed 320x200 sub-windows. The signed sums of the three
-// reads never change from frame to frame, so they are summed once at start-up
-// into two window-sized tables; a pixel is then two table reads, a few sine
-// look-ups and a 192-entry palette. The white band, the
-// black frame and the gaps between the bars are painted only when the
-// argument changes; the FrameBuffer keeps them in between.
+// reads never change from frame to frame, so they are summed once at start-up;
+// a pixel's colour then depends on nothing but its pair of sums, a few sine
+// look-ups and a 192-entry palette. The window holds only about 26000
+// different pairs for its 64000 pixels, so each frame works out the colour of
+// every pair once and then paints the window by one look-up per pixel. The
+// white band, the black frame and the gaps between the bars are painted only
+// when the argument changes; the FrameBuffer keeps them in between.
 #include "scenes/blue_plasma.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "render/framebuffer.h"
 #include "scenes/image_plasma.h"
@@ -33,11 +36,24 @@ constexpr int ThirdCentre = 34000;
 
 uint8_t* PlasmaAngleTable = nullptr;
 uint8_t* PlasmaInvRadiusTable = nullptr;
-// Per window pixel (u, v) at v*320 + u, the low 8 bits of
-// first - second + third sub-window entry of each table.
-uint8_t* RadiusSumTable = nullptr;
-uint8_t* AngleSumTable = nullptr;
-uint16_t PlasmaColour[192];  // plasma value c (0-191) -> RGB565, sky blue to lavender
+// s4 + s5 + s6 (0-765) -> RGB565 of the plasma value c = sum / 4, sky blue to lavender.
+uint16_t PlasmaColour[768];
+
+// What a frame needs of a window pixel's pair of sums: the low 8 bits of the
+// first minus the second plus the third sub-window entry of each table.
+struct PairTerms {
+    uint8_t radius;  // of PlasmaInvRadiusTable
+    uint8_t angle;   // of PlasmaAngleTable
+    uint8_t sum;     // (radius + angle) mod 256
+};
+
+// The different pairs of the window, numbered in the order in which a
+// row-by-row scan meets them, so that neighbouring pixels mostly read
+// neighbouring colours.
+uint16_t* PointPair = nullptr;     // per window pixel (u, v) at v*320 + u, the number of its pair
+std::vector<PairTerms> Pairs;      // per number, the pair
+std::vector<uint16_t> PairColour;  // per number, this frame's colour
+uint16_t SinePairPlusBoth[32 * 256];  // s5 + s6 of this frame, by m and the angle sum
 
 int radiusPhase = 0;
 int anglePhase = 0;
@@ -55,9 +71,9 @@ void bluePlasmaInit()
 {
     PlasmaAngleTable = allocateTable(PlasmaAngleTable, TablePoints);
     PlasmaInvRadiusTable = allocateTable(PlasmaInvRadiusTable, TablePoints);
-    RadiusSumTable = allocateTable(RadiusSumTable, WindowWidth * WindowHeight);
-    AngleSumTable = allocateTable(AngleSumTable, WindowWidth * WindowHeight);
-    if (!PlasmaAngleTable || !PlasmaInvRadiusTable || !RadiusSumTable || !AngleSumTable) {
+    if (!PointPair)
+        PointPair = static_cast<uint16_t*>(std::malloc(WindowWidth * WindowHeight * sizeof(uint16_t)));
+    if (!PlasmaAngleTable || !PlasmaInvRadiusTable || !PointPair) {
         bluePlasmaRelease();
         return;
     }
@@ -78,17 +94,29 @@ void bluePlasmaInit()
 
     const uint8_t* R = PlasmaInvRadiusTable;
     const uint8_t* A = PlasmaAngleTable;
+    std::vector<int> numberOf(256 * 256, -1);
+    Pairs.clear();
     i = 0;
     for (int t = 0; t < WindowHeight * TableWidth; t += TableWidth) {
         for (int u = t; u < t + WindowWidth; ++u, ++i) {
-            RadiusSumTable[i] = static_cast<uint8_t>((R[u + FirstCentre] - R[u + SecondCentre] + R[u + ThirdCentre]) & 0xFF);
-            AngleSumTable[i] = static_cast<uint8_t>((A[u + FirstCentre] - A[u + SecondCentre] + A[u + ThirdCentre]) & 0xFF);
+            const int radius = (R[u + FirstCentre] - R[u + SecondCentre] + R[u + ThirdCentre]) & 0xFF;
+            const int angle = (A[u + FirstCentre] - A[u + SecondCentre] + A[u + ThirdCentre]) & 0xFF;
+            int& number = numberOf[radius << 8 | angle];
+            if (number < 0) {
+                number = static_cast<int>(Pairs.size());
+                Pairs.push_back({static_cast<uint8_t>(radius), static_cast<uint8_t>(angle),
+                                 static_cast<uint8_t>(radius + angle)});
+            }
+            PointPair[i] = static_cast<uint16_t>(number);
         }
     }
+    PairColour.assign(Pairs.size(), 0);
 
-    for (int c = 0; c < 192; ++c)
-        PlasmaColour[c] =
+    for (int sum = 0; sum < 768; ++sum) {
+        const int c = sum >> 2;
+        PlasmaColour[sum] =
             static_cast<uint16_t>(((128 * c + 30700) & 0xF800) | (((32 * c + 48705) & 0xFC00) >> 5) | 0x001F);
+    }
 }
 
 void bluePlasmaFrame(int visit)
@@ -99,32 +127,55 @@ void bluePlasmaFrame(int visit)
         fillRect(137 * ScreenWidth + 77, 326, 206, 0x0000);
     }
 
-    // The phases are folded into shifted copies of the sine table, so the
-    // per-pixel work is look-ups and adds only.
+    // The phases are folded into copies of the sine table shifted by them, so
+    // that the work per pair is plain look-ups. With r and g the pair's sums
+    // of radius and angle, a1 = r + radiusPhase and a2 = g + anglePhase:
+    //   q  = S[a1 + a2 - anglePhase] + S[a2]   = sinePlusRadius[r + g] + sinePlusAngle[g]
+    //   m * 32 = (S[anglePhase + q] & 0xF8) * 32 = maskedPlusAngle[q]
+    //   s4 = S[a1 - q + anglePhase]            = sinePlusBoth[r - q]
+    //   s5 + s6 = S[radiusPhase + m] + S[radiusPhase + m + a2] = SinePairPlusBoth[m * 32 + g]
+    // m has only 32 values, so its two look-ups become one, into one row of
+    // 256 angles per m. maskedPlusAngle runs over 512 entries since q is not
+    // reduced.
     const uint8_t* S = HalfSineTable;
-    uint8_t sineMinusAngle[256], sinePlusAngle[256], sinePlusRadius[256];
+    uint8_t sinePlusRadius[256], sinePlusAngle[256], sinePlusBoth[256];
+    uint16_t maskedPlusAngle[512];
     for (int k = 0; k < 256; ++k) {
-        sineMinusAngle[k] = S[(k - anglePhase) & 0xFF];
-        sinePlusAngle[k] = S[(k + anglePhase) & 0xFF];
         sinePlusRadius[k] = S[(k + radiusPhase) & 0xFF];
+        sinePlusAngle[k] = S[(k + anglePhase) & 0xFF];
+        sinePlusBoth[k] = S[(k + radiusPhase + anglePhase) & 0xFF];
+    }
+    for (int k = 0; k < 512; ++k)
+        maskedPlusAngle[k] = static_cast<uint16_t>((S[(k + anglePhase) & 0xFF] & 0xF8) << 5);
+    uint8_t sineTwice[512];  // S twice over, so that a shifted run of it needs no wrapping
+    for (int k = 0; k < 512; ++k)
+        sineTwice[k] = S[k & 0xFF];
+    for (int m = 0; m < 256; m += 8) {
+        const unsigned s5 = S[(m + radiusPhase) & 0xFF];
+        const uint8_t* s6 = sineTwice + ((m + radiusPhase + anglePhase) & 0xFF);
+        uint16_t* row = SinePairPlusBoth + m * 32;
+        for (int g = 0; g < 256; ++g)
+            row[g] = static_cast<uint16_t>(s5 + s6[g]);
     }
 
-    const uint8_t* radiusSum = RadiusSumTable;
-    const uint8_t* angleSum = AngleSumTable;
+    const size_t pairs = Pairs.size();
+    const PairTerms* pair = Pairs.data();
+    uint16_t* colour = PairColour.data();
+    for (size_t n = 0; n < pairs; ++n) {
+        const PairTerms p = pair[n];
+        const unsigned q = sinePlusRadius[p.sum] + sinePlusAngle[p.angle];
+        const unsigned s4 = sinePlusBoth[(p.radius - q) & 0xFF];
+        const unsigned s56 = SinePairPlusBoth[maskedPlusAngle[q] + p.angle];
+        colour[n] = PlasmaColour[s4 + s56];
+    }
+
+    const uint16_t* point = PointPair;
     uint16_t* row = FrameBuffer + WindowTop * ScreenWidth + WindowLeft;
     for (int v = 0; v < WindowHeight; ++v) {
-        for (int u = 0; u < WindowWidth; ++u) {
-            const unsigned a1 = (radiusSum[u] + radiusPhase) & 0xFF;
-            const unsigned a2 = (angleSum[u] + anglePhase) & 0xFF;
-            const unsigned q = sineMinusAngle[(a1 + a2) & 0xFF] + S[a2];
-            const unsigned m = sinePlusAngle[q & 0xFF] & 0xF8u;
-            const unsigned s4 = sinePlusAngle[(a1 - q) & 0xFF];
-            const unsigned s5 = sinePlusRadius[m];
-            const unsigned s6 = sinePlusRadius[(m + a2) & 0xFF];
-            row[u] = PlasmaColour[(s4 + s5 + s6) >> 2];
-        }
-        radiusSum += WindowWidth;
-        angleSum += WindowWidth;
+#pragma GCC unroll 8
+        for (int u = 0; u < WindowWidth; ++u)
+            row[u] = colour[point[u]];
+        point += WindowWidth;
         row += ScreenWidth;
     }
 
@@ -157,12 +208,12 @@ void bluePlasmaRelease()
 {
     std::free(PlasmaAngleTable);
     std::free(PlasmaInvRadiusTable);
-    std::free(RadiusSumTable);
-    std::free(AngleSumTable);
+    std::free(PointPair);
     PlasmaAngleTable = nullptr;
     PlasmaInvRadiusTable = nullptr;
-    RadiusSumTable = nullptr;
-    AngleSumTable = nullptr;
+    PointPair = nullptr;
+    Pairs = std::vector<PairTerms>();
+    PairColour = std::vector<uint16_t>();
 }
 
 const uint8_t* plasmaAngleTable() { return PlasmaAngleTable; }

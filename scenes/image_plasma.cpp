@@ -5,12 +5,17 @@
 // about the window centre, and a half-wave sine of 256 bytes. A frame is then
 // nothing but byte look-ups: the swirl value of a pixel mixes its angle and
 // radius with two phases through the sine table, and a 192-entry palette
-// turns the value into a colour. The picture band is copied only when the
-// selection changes; the FrameBuffer keeps it between frames.
+// turns the value into a colour. Since a pixel's colour depends on nothing
+// but its (radius, angle) pair, and the window holds only about 30000
+// different pairs for its 64000 pixels, each frame works out the colour of
+// every pair once and then paints the window by one look-up per pixel. The
+// picture band is copied only when the selection changes; the FrameBuffer
+// keeps it between frames.
 #include "scenes/image_plasma.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "driver/images.h"
 #include "render/framebuffer.h"
@@ -29,7 +34,24 @@ constexpr int BandPixels = 270 * ScreenWidth;  // rows 90-359
 
 uint8_t* AngleTable = nullptr;
 uint8_t* RadiusTable = nullptr;
-uint16_t SwirlColour[192];  // swirl value v (0-191) -> RGB565, white to peach
+// t1 + t2 + t3 (0-765) -> RGB565 of the swirl value v = sum / 4, white to peach.
+uint16_t SwirlColour[768];
+
+// What a frame needs of a (radius d, angle a) pair, worked out once.
+struct PairTerms {
+    uint8_t sum;         // (a + d) mod 256
+    uint8_t difference;  // (a - d) mod 256
+    uint8_t radius;      // d
+    uint8_t radiusSine;  // HalfSineTable[d]
+};
+
+// The different pairs of the window, numbered in the order in which a
+// row-by-row scan meets them, so that neighbouring pixels mostly read
+// neighbouring colours.
+uint16_t* PointPair = nullptr;     // per window point, the number of its pair
+std::vector<PairTerms> Pairs;      // per number, the pair
+std::vector<uint16_t> PairColour;  // per number, this frame's colour
+uint16_t SinePairPlusB[32 * 256];  // t2 + t3 of this frame, by m and the radius
 
 int phaseA = 0;
 int phaseB = 0;
@@ -47,7 +69,9 @@ void imagePlasmaInit()
     AngleTable = allocateTable(AngleTable, WindowPoints);
     RadiusTable = allocateTable(RadiusTable, WindowPoints);
     HalfSineTable = allocateTable(HalfSineTable, 256);
-    if (!AngleTable || !RadiusTable || !HalfSineTable) {
+    if (!PointPair)
+        PointPair = static_cast<uint16_t*>(std::malloc(WindowPoints * sizeof(uint16_t)));
+    if (!AngleTable || !RadiusTable || !HalfSineTable || !PointPair) {
         imagePlasmaRelease();
         return;
     }
@@ -67,9 +91,26 @@ void imagePlasmaInit()
     for (int k = 0; k < 256; ++k)
         HalfSineTable[k] = static_cast<uint8_t>(std::abs(static_cast<int>(std::sin(k * 0.01227184630308513) * 255.0)));
 
-    for (int v = 0; v < 192; ++v)
-        SwirlColour[v] = static_cast<uint16_t>(0xF800 | (((0xFFFF - 128 * v) & 0xFC00) >> 5) |
-                                               (((0xFFFF - 240 * v) & 0xF800) >> 11));
+    std::vector<int> numberOf(256 * 256, -1);
+    Pairs.clear();
+    for (i = 0; i < WindowPoints; ++i) {
+        const int a = AngleTable[i];
+        const int d = RadiusTable[i];
+        int& number = numberOf[d << 8 | a];
+        if (number < 0) {
+            number = static_cast<int>(Pairs.size());
+            Pairs.push_back({static_cast<uint8_t>(a + d), static_cast<uint8_t>(a - d), static_cast<uint8_t>(d),
+                             HalfSineTable[d]});
+        }
+        PointPair[i] = static_cast<uint16_t>(number);
+    }
+    PairColour.assign(Pairs.size(), 0);
+
+    for (int sum = 0; sum < 768; ++sum) {
+        const int v = sum >> 2;
+        SwirlColour[sum] = static_cast<uint16_t>(0xF800 | (((0xFFFF - 128 * v) & 0xFC00) >> 5) |
+                                                 (((0xFFFF - 240 * v) & 0xF800) >> 11));
+    }
 }
 
 void imagePlasmaFrame(int selection)
@@ -79,32 +120,52 @@ void imagePlasmaFrame(int selection)
         shownPicture = selection;
     }
 
-    // The three phase offsets of the swirl are folded into copies of the
-    // sine table shifted by them, so the per-pixel work is plain look-ups.
+    // The phases are folded into copies of the sine table shifted by them,
+    // so that the work per pair is plain look-ups:
+    //   s1 = S[a + d - phaseA]                      = sineMinusA[a + d]
+    //   m * 32 = (S[S[d] + s1 + phaseA] & 0xF8) * 32 = maskedPlusA[S[d] + s1]
+    //   t1 = S[a - d + phaseA]                      = sinePlusA[a - d]
+    //   t2 + t3 = S[m + phaseB] + S[d + m + phaseB] = SinePairPlusB[m * 32 + d]
+    // m has only 32 values, so its two look-ups become one, into one row of
+    // 256 radii per m. maskedPlusA runs over 512 entries so that S[d] + s1
+    // needs no wrapping.
     const uint8_t* S = HalfSineTable;
-    uint8_t sineMinusA[256], sinePlusA[256], sinePlusB[256];
+    uint8_t sineMinusA[256], sinePlusA[256];
+    uint16_t maskedPlusA[512];
     for (int k = 0; k < 256; ++k) {
         sineMinusA[k] = S[(k - phaseA) & 0xFF];
         sinePlusA[k] = S[(k + phaseA) & 0xFF];
-        sinePlusB[k] = S[(k + phaseB) & 0xFF];
+    }
+    for (int k = 0; k < 512; ++k)
+        maskedPlusA[k] = static_cast<uint16_t>((S[(k + phaseA) & 0xFF] & 0xF8) << 5);
+    uint8_t sineTwice[512];  // S twice over, so that a shifted run of it needs no wrapping
+    for (int k = 0; k < 512; ++k)
+        sineTwice[k] = S[k & 0xFF];
+    for (int m = 0; m < 256; m += 8) {
+        const unsigned t2 = S[(m + phaseB) & 0xFF];
+        const uint8_t* t3 = sineTwice + ((m + phaseB) & 0xFF);
+        uint16_t* row = SinePairPlusB + m * 32;
+        for (int d = 0; d < 256; ++d)
+            row[d] = static_cast<uint16_t>(t2 + t3[d]);
     }
 
-    const uint8_t* angle = AngleTable;
-    const uint8_t* radius = RadiusTable;
+    const size_t pairs = Pairs.size();
+    const PairTerms* pair = Pairs.data();
+    uint16_t* colour = PairColour.data();
+    for (size_t n = 0; n < pairs; ++n) {
+        const PairTerms p = pair[n];
+        const unsigned t1 = sinePlusA[p.difference];
+        const unsigned t23 = SinePairPlusB[maskedPlusA[p.radiusSine + sineMinusA[p.sum]] + p.radius];
+        colour[n] = SwirlColour[t1 + t23];
+    }
+
+    const uint16_t* point = PointPair;
     uint16_t* row = FrameBuffer + WindowTop * ScreenWidth + WindowLeft;
     for (int r = 0; r < WindowHeight; ++r) {
-        for (int c = 0; c < WindowWidth; ++c) {
-            const unsigned a = angle[c];
-            const unsigned d = radius[c];
-            const unsigned s1 = sineMinusA[(a + d) & 0xFF];
-            const unsigned m = sinePlusA[(S[d] + s1) & 0xFF] & 0xF8u;
-            const unsigned t1 = sinePlusA[(a - d) & 0xFF];
-            const unsigned t2 = sinePlusB[m];
-            const unsigned t3 = sinePlusB[(d + m) & 0xFF];
-            row[c] = SwirlColour[(t1 + t2 + t3) >> 2];
-        }
-        angle += WindowWidth;
-        radius += WindowWidth;
+#pragma GCC unroll 8
+        for (int c = 0; c < WindowWidth; ++c)
+            row[c] = colour[point[c]];
+        point += WindowWidth;
         row += ScreenWidth;
     }
 
@@ -119,6 +180,10 @@ void imagePlasmaRelease()
     std::free(AngleTable);
     std::free(RadiusTable);
     std::free(HalfSineTable);
+    std::free(PointPair);
+    PointPair = nullptr;
+    Pairs = std::vector<PairTerms>();
+    PairColour = std::vector<uint16_t>();
     AngleTable = nullptr;
     RadiusTable = nullptr;
     HalfSineTable = nullptr;
