@@ -143,10 +143,10 @@ void shadeSphere(Canvas& c, double cx, double cy, double radius, Rgb base, bool 
             double diffuse = std::max(0.0, dx * lx + dy * ly + nz * lz);
             // Reflection of the light about the normal, against the view (0, 0, 1).
             double rz = 2.0 * diffuse * nz - lz;
-            double spec = std::max(0.0, rz);
-            for (int i = 0; i < 5; i++) spec = spec * spec;  // spec^32
+            double specular = std::max(0.0, rz);
+            for (int i = 0; i < 5; i++) specular = specular * specular;  // to the 32nd power
             double shade = 0.22 + 0.78 * diffuse;
-            Rgb col = {base.r * shade + 200.0 * spec, base.g * shade + 200.0 * spec, base.b * shade + 200.0 * spec};
+            Rgb col = {base.r * shade + 200.0 * specular, base.g * shade + 200.0 * specular, base.b * shade + 200.0 * specular};
             // Keep highlights off pure white so that a figure never keys out.
             col.r = std::min(col.r, 220.0);
             col.g = std::min(col.g, 220.0);
