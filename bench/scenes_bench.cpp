@@ -17,8 +17,8 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/demo.h"
 #include "driver/images.h"
-#include "platform/platform.h"
 #include "render/framebuffer.h"
 #include "scenes/blue_plasma.h"
 #include "scenes/flame_panels.h"
@@ -52,14 +52,8 @@ double measureYardstick()
 
 bool setUpShow()
 {
-    uint16_t* pixels = sys::displayOpen();
-    if (!pixels)
+    if (!openDisplay())
         return false;
-    FrameBuffer = pixels;
-    DepthBuffer = static_cast<int16_t*>(std::calloc(ScreenPixels, sizeof(int16_t)));
-    ColourOrange = 0xFCC1;
-    ColourBlue = 0x8DFF;
-    ColourWhite = 0xFFFF;
     const std::string data = std::string(ORVANTH_BINARY_DIR) + "/data";
     if (chdir(data.c_str()) != 0)
         return false;
@@ -76,33 +70,38 @@ bool setUpShow()
     return true;
 }
 
-void reportCopies(benchmark::State& state)
+// Time per iteration as a multiple of the yardstick, from the wall time of the loop.
+void reportCopies(benchmark::State& state, std::chrono::steady_clock::duration elapsed)
 {
-    state.counters["copies"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * yardstickNs * 1e-9,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double ns = std::chrono::duration<double, std::nano>(elapsed).count();
+    state.counters["copies"] = ns / static_cast<double>(state.iterations()) / yardstickNs;
+}
+
+template <typename Body>
+void timeLoop(benchmark::State& state, Body body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        body();
+        benchmark::ClobberMemory();
+    }
+    reportCopies(state, std::chrono::steady_clock::now() - start);
 }
 
 template <typename Frame>
 void runFrames(benchmark::State& state, Frame frame)
 {
     frame();  // the first frame paints the background
-    for (auto _ : state) {
-        frame();
-        benchmark::ClobberMemory();
-    }
-    reportCopies(state);
+    timeLoop(state, frame);
 }
 
 void BM_FrameCopy(benchmark::State& state)
 {
     std::vector<uint16_t> a(ScreenPixels, 1), b(ScreenPixels, 2);
-    for (auto _ : state) {
+    timeLoop(state, [&] {
         std::memcpy(a.data(), b.data(), ScreenPixels * 2);
         benchmark::DoNotOptimize(a.data());
-        benchmark::ClobberMemory();
-    }
-    reportCopies(state);
+    });
 }
 
 void BM_ImagePlasma(benchmark::State& state) { runFrames(state, [] { imagePlasmaFrame(0); }); }
@@ -112,69 +111,49 @@ void BM_Pyramid(benchmark::State& state) { runFrames(state, [] { pyramidFrame();
 void BM_BluePlasma(benchmark::State& state) { runFrames(state, [] { bluePlasmaFrame(1); }); }
 void BM_RingTube(benchmark::State& state) { runFrames(state, [] { ringTubeFrame(); }); }
 void BM_EndPicture(benchmark::State& state) { runFrames(state, [] { endPictureFrame(1); }); }
-void BM_StripScroller(benchmark::State& state) { runFrames(state, [] { stripScrollerFrame(1); }); }
+// The strip stops once it has passed: keep it moving with the full band covered.
+void BM_StripScroller(benchmark::State& state)
+{
+    runFrames(state, [] {
+        if (stripScrollPosition() > 1520)
+            stripScrollerSetState(0, 1);
+        stripScrollerFrame(1);
+    });
+}
 
 void BM_FillRectBand(benchmark::State& state)
 {
-    for (auto _ : state) {
-        fillRect(38400, 640, 360, 0xFFFF);
-        benchmark::ClobberMemory();
-    }
-    reportCopies(state);
+    timeLoop(state, [] { fillRect(38400, 640, 360, 0xFFFF); });
 }
 
 void BM_CopyPixelsBand(benchmark::State& state)
 {
-    for (auto _ : state) {
-        copyPixels(FrameBuffer + 38400, CowPicture + 38400, 230400);
-        benchmark::ClobberMemory();
-    }
-    reportCopies(state);
+    timeLoop(state, [] { copyPixels(FrameBuffer + 38400, CowPicture + 38400, 230400); });
 }
 
 void BM_CopyStridedTubeSquare(benchmark::State& state)
 {
-    for (auto _ : state) {
-        copyStrided(FrameBuffer + 70 * 640 + 140, PlainPicture + 70 * 640 + 140, 340, 340, 600, 600);
-        benchmark::ClobberMemory();
-    }
-    reportCopies(state);
+    timeLoop(state, [] { copyStrided(FrameBuffer + 70 * 640 + 140, PlainPicture + 70 * 640 + 140, 340, 340, 600, 600); });
 }
 
 void BM_CopyStridedKeyedHalfPicture(benchmark::State& state)
 {
-    for (auto _ : state) {
-        copyStridedKeyed(FrameBuffer + 190 * 640 + 320, MainPicture, 160, 200, 960, 320);
-        benchmark::ClobberMemory();
-    }
-    reportCopies(state);
+    timeLoop(state, [] { copyStridedKeyed(FrameBuffer + 190 * 640 + 320, MainPicture, 160, 200, 960, 320); });
 }
 
 void BM_CopyRectKeyedTitleStrip(benchmark::State& state)
 {
-    for (auto _ : state) {
-        copyRectKeyed(FrameBuffer - 38400, LogoPicture, 378, 411, 239, 55);
-        benchmark::ClobberMemory();
-    }
-    reportCopies(state);
+    timeLoop(state, [] { copyRectKeyed(FrameBuffer - 38400, LogoPicture, 378, 411, 239, 55); });
 }
 
 void BM_BlendRectHalfBox(benchmark::State& state)
 {
-    for (auto _ : state) {
-        blendRectHalf(FrameBuffer, 525, 341, 115, 67, 0x8DFF);
-        benchmark::ClobberMemory();
-    }
-    reportCopies(state);
+    timeLoop(state, [] { blendRectHalf(FrameBuffer, 525, 341, 115, 67, 0x8DFF); });
 }
 
 void BM_ClearDepthBuffer(benchmark::State& state)
 {
-    for (auto _ : state) {
-        clearDepthBuffer();
-        benchmark::ClobberMemory();
-    }
-    reportCopies(state);
+    timeLoop(state, [] { clearDepthBuffer(); });
 }
 
 }  // namespace
