@@ -2,9 +2,12 @@
 //
 // Plain copies move two pixels per 32-bit word, as the show always did; the
 // words are moved with memcpy so that the compiler is free to vectorise and
-// no pointer is ever reinterpreted. Keyed copies and the blend go pixel by
-// pixel. Index arithmetic is incremental: one start index, then +1 per pixel
-// and the row remainder per row.
+// no pointer is ever reinterpreted. Fills, keyed copies and the blend work
+// on eight pixels at a time as one 16-byte vector, with the row's last few
+// pixels one by one: every pixel gets the value the pixel-by-pixel rule
+// gives it (a keyed copy writes a destination pixel back unchanged where the
+// source is white). Index arithmetic is incremental: one start index, then
+// the row's pixels and the row remainder per row.
 #include "render/framebuffer.h"
 
 #include <cstring>
@@ -15,13 +18,51 @@ uint16_t ColourWhite = 0;
 uint16_t ColourOrange = 0;
 uint16_t ColourBlue = 0;
 
+namespace {
+
+// Eight pixels; loaded and stored through memcpy, so at any alignment.
+typedef uint16_t Pixels8 __attribute__((vector_size(16)));
+constexpr int VectorPixels = 8;
+
+Pixels8 load8(const uint16_t* p)
+{
+    Pixels8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store8(uint16_t* p, Pixels8 v) { std::memcpy(p, &v, sizeof v); }
+
+void fillPixels(uint16_t* p, int count, uint16_t colour)
+{
+    const Pixels8 c = {colour, colour, colour, colour, colour, colour, colour, colour};
+    int i = 0;
+    for (; i + VectorPixels <= count; i += VectorPixels)
+        store8(p + i, c);
+    for (; i < count; ++i)
+        p[i] = colour;
+}
+
+void copyPixelsKeyed(uint16_t* destination, const uint16_t* source, int count)
+{
+    int i = 0;
+    for (; i + VectorPixels <= count; i += VectorPixels) {
+        const Pixels8 s = load8(source + i);
+        const Pixels8 white = reinterpret_cast<Pixels8>(s == 0xFFFF);  // all ones where the key is
+        store8(destination + i, (load8(destination + i) & white) | (s & ~white));
+    }
+    for (; i < count; ++i)
+        if (source[i] != 0xFFFF)
+            destination[i] = source[i];
+}
+
+}  // namespace
+
 void fillRect(int start, int width, int height, int colour)
 {
-    const uint16_t c = static_cast<uint16_t>(colour);
     uint16_t* p = FrameBuffer + start;
     for (int row = 0; row < height; ++row) {
-        for (int i = 0; i < width; ++i)
-            p[i] = c;
+        fillPixels(p, width, static_cast<uint16_t>(colour));
         p += ScreenWidth;
     }
 }
@@ -60,11 +101,7 @@ void copyRectKeyed(uint16_t* destinationBase, const uint16_t* sourceBase, int x,
     uint16_t* d = destinationBase + start;
     const uint16_t* s = sourceBase + start;
     for (int row = 0; row < height; ++row) {
-        for (int i = 0; i < width; ++i) {
-            const uint16_t p = s[i];
-            if (p != 0xFFFF)
-                d[i] = p;
-        }
+        copyPixelsKeyed(d, s, width);
         d += ScreenWidth;
         s += ScreenWidth;
     }
@@ -77,7 +114,10 @@ void blendRectHalf(uint16_t* destinationBase, int x, int y, int width, int heigh
     const uint16_t h = static_cast<uint16_t>((colour >> 1) & 0x7BEF);
     uint16_t* d = destinationBase + y * ScreenWidth + x;
     for (int row = 0; row < height; ++row) {
-        for (int i = 0; i < width; ++i)
+        int i = 0;
+        for (; i + VectorPixels <= width; i += VectorPixels)
+            store8(d + i, ((load8(d + i) >> 1) & 0x7BEF) + h);
+        for (; i < width; ++i)
             d[i] = static_cast<uint16_t>(((d[i] >> 1) & 0x7BEF) + h);
         d += ScreenWidth;
     }
@@ -101,11 +141,7 @@ void copyStridedKeyed(uint16_t* destination, const uint16_t* source, int width, 
                       int destinationSkip, int sourceSkip)
 {
     for (int row = 0; row < rows; ++row) {
-        for (int i = 0; i < width; ++i) {
-            const uint16_t p = source[i];
-            if (p != 0xFFFF)
-                destination[i] = p;
-        }
+        copyPixelsKeyed(destination, source, width);
         destination += width + destinationSkip / 2;
         source += width + sourceSkip / 2;
     }
