@@ -1,0 +1,8 @@
+# The whole show at 60 frames a second on the default data: one CRC-32 per
+# pass, compared with the list kept in tests/golden/. A deliberate change to
+# a scene or to the default data updates the list in the same commit:
+#   build/orvanth-render --data build/data --crc > tests/golden/show60.crc
+add_test(NAME GoldenShow60
+  COMMAND sh -c "\"$<TARGET_FILE:orvanth-render>\" --data \"${CMAKE_BINARY_DIR}/data\" --crc > show60.crc && diff show60.crc \"${CMAKE_SOURCE_DIR}/tests/golden/show60.crc\" | head -20 && cmp -s show60.crc \"${CMAKE_SOURCE_DIR}/tests/golden/show60.crc\""
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+set_tests_properties(GoldenShow60 PROPERTIES TIMEOUT 600)
