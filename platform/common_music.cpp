@@ -61,6 +61,7 @@ std::unique_ptr<Song> openSong(const char* fileName, std::string& error)
         std::ostringstream log;
         song->module = std::make_unique<openmpt::module>(data, log);
         song->module->set_repeat_count(0);
+        song->duration = song->module->get_duration_seconds();
     } catch (const std::exception& e) {
         error = e.what();
         return nullptr;
@@ -84,18 +85,19 @@ size_t renderSong(Song& song, int16_t* interleaved, size_t frames, int rate)
     return done;
 }
 
-SongPosition songPosition(const Song& song)
+SongPosition songPosition(Song& song)
 {
-    SongPosition p;
     if (!song.module)
-        return p;
+        return SongPosition{};
+    if (song.module->get_position_seconds() >= song.duration)
+        return song.last;
     const int order = song.module->get_current_order();
     const int pattern = song.module->get_current_pattern();
     const int row = song.module->get_current_row();
-    p.order = order < 0 ? 0 : static_cast<uint32_t>(order);
-    p.pattern = pattern < 0 ? 0 : static_cast<uint32_t>(pattern);
-    p.row = row < 0 ? 0 : static_cast<uint32_t>(row);
-    return p;
+    song.last.order = order < 0 ? 0 : static_cast<uint32_t>(order);
+    song.last.pattern = pattern < 0 ? 0 : static_cast<uint32_t>(pattern);
+    song.last.row = row < 0 ? 0 : static_cast<uint32_t>(row);
+    return song.last;
 }
 
 double songDurationSeconds(const Song& song)

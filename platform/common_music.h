@@ -27,6 +27,8 @@ struct SongPosition {
 struct Song {
     std::unique_ptr<openmpt::module> module;
     bool ended = false;
+    double duration = 0.0;
+    SongPosition last;  // held through the fade-out after the last row
     ~Song();
 };
 
@@ -36,7 +38,9 @@ std::unique_ptr<Song> openSong(const char* fileName, std::string& error);
 // Renders up to frames stereo frames (interleaved) and returns the number
 // rendered; fewer (0) once the song is over, which also sets ended.
 size_t renderSong(Song& song, int16_t* interleaved, size_t frames, int rate = SongSampleRate);
-SongPosition songPosition(const Song& song);
+// The position being mixed. Past the song's last row libopenmpt goes on
+// mixing a short fade-out and reports order 0 again; the last row is held.
+SongPosition songPosition(Song& song);
 double songDurationSeconds(const Song& song);
 int songOrderCount(const Song& song);
 

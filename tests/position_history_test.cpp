@@ -1,7 +1,16 @@
-// The mixer's position history: the row in force at a sample being heard.
+// Where the song is: the mixer's position history and the song's own position.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/common_music.h"
+#include "tools/assets/xm_writer.h"
 
 namespace {
 
@@ -32,6 +41,37 @@ TEST(PositionHistory, KeepsTheRecentPastWhenTheRingWraps)
     // Older than anything kept: the oldest record, never garbage.
     const SongPosition oldest = history.lookup(0);
     EXPECT_EQ(oldest.order * 64 + oldest.row, 2000u - 512u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SongPosition, HoldsTheLastRowThroughTheFadeOut)
+{
+    // libopenmpt mixes a short fade-out after the last row and reports
+    // order 0 there; the show must not jump back to its opening scene.
+    char path[] = "/tmp/orvanth-song-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::vector<uint8_t> bytes = makeFastTestModule();
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    std::string error;
+    std::unique_ptr<platform::Song> song = platform::openSong(path, error);
+    unlink(path);
+    ASSERT_TRUE(song) << error;
+
+    int16_t buffer[2 * 64];
+    uint32_t highest = 0;
+    while (platform::renderSong(*song, buffer, 64) > 0) {
+        const platform::SongPosition p = platform::songPosition(*song);
+        EXPECT_GE(p.order, highest);
+        highest = std::max(highest, p.order);
+    }
+    EXPECT_EQ(highest, 32u);
+    EXPECT_TRUE(song->ended);
+    EXPECT_EQ(platform::songPosition(*song).order, 32u);
 }
 
 }  // namespace
