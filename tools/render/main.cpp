@@ -221,9 +221,8 @@ void onPresent(const uint16_t* frame)
         stop = true;  // the list has run out
     if (n + 1 >= endPass)
         stop = true;  // the end of the clip
-    // libopenmpt mixes a short tail after the song's last row and reports
-    // the start of the song meanwhile: the pass that reaches the song's
-    // length is its last one.
+    // libopenmpt mixes a short fade-out after the song's last row: the pass
+    // that reaches the song's length is the video's last one.
     if (songMode && samplesBeforePass(n + 1, options.fps, SampleRate) >= songEndSample)
         stop = true;
     if (!QuitFlag && stop)
