@@ -4,8 +4,11 @@
 // stored (matrix entries, rotated and projected coordinates, edge vectors,
 // normal, shade, brightness); everything between is double. The rasteriser
 // is integer only: 16.16 edge positions, integer inverse-depth keys stepped
-// linearly, one division per edge and one per span.
+// linearly, one quotient per edge and one per span, the quotients taken by
+// multiplication with exact reciprocals, the spans eight pixels at a time.
 #include "render/pipeline3d.h"
+
+#include <emmintrin.h>
 
 #include <cmath>
 
@@ -15,6 +18,34 @@ namespace {
 
 constexpr double DepthNumerator = 65536.0;
 constexpr double MinimumShadeDenominator = 0.001;
+
+// R(d) = ceil(2^36 / d) = (2^36 + e) / d with 0 <= e < d < 2^10. For
+// 0 <= m < 2^26, m R(d) / 2^36 = m / d + m e / (d 2^36), and the second term
+// is below 1 / d because m e < 2^36. m / d lies at least 1 / d below the next
+// integer (or is one), so adding less than 1 / d leaves its floor alone:
+// floor(m R(d) / 2^36) = floor(m / d) over the whole domain.
+constexpr int ReciprocalShift = 36;
+
+// The entry for 0 is 0, so a single-pixel span steps its key by 0 without
+// a test of its own.
+struct Reciprocals {
+    uint64_t of[QuotientDivisorLimit];
+    constexpr Reciprocals() : of()
+    {
+        for (uint64_t d = 1; d < QuotientDivisorLimit; ++d)
+            of[d] = ((uint64_t{1} << ReciprocalShift) + d - 1) / d;
+    }
+};
+constexpr Reciprocals reciprocals;
+
+// Truncation toward zero: the quotient of the magnitude, given the sign back.
+inline int32_t quotient(int32_t n, int32_t d)
+{
+    const int32_t sign = n >> 31;  // 0 or -1
+    const uint64_t magnitude = static_cast<uint32_t>((n ^ sign) - sign);
+    const int32_t q = static_cast<int32_t>((magnitude * reciprocals.of[d]) >> ReciprocalShift);
+    return (q ^ sign) - sign;
+}
 
 // Rx(angleX) * Ry(-angleY) * Rz(angleZ) for column vectors.
 void rebuildMatrix(Pipeline3D& pipeline)
@@ -37,11 +68,27 @@ void rebuildMatrix(Pipeline3D& pipeline)
     m[8] = static_cast<float>(cx * cy);
 }
 
-inline void toRaster(const ScreenVertex& p, RasterVertex& v)
+inline void project(const Pipeline3D& pipeline, float wx, float wy, float wz, float distance, float focal,
+                    ScreenVertex& out)
 {
-    v.x = static_cast<int32_t>(p.x);
-    v.y = static_cast<int32_t>(p.y);
-    v.depthKey = static_cast<int32_t>(DepthNumerator / static_cast<double>(p.depth));
+    const float* m = pipeline.matrix.m;
+    const double x = wx;
+    const double y = wy;
+    const double z = wz;
+    const float vx = static_cast<float>(m[0] * x + m[1] * y + m[2] * z);
+    const float vy = static_cast<float>(m[3] * x + m[4] * y + m[5] * z);
+    const float vz = static_cast<float>(m[6] * x + m[7] * y + m[8] * z);
+    const float depth = static_cast<float>(static_cast<double>(vz) + distance);
+    const double f = focal / static_cast<double>(depth);
+    out.x = static_cast<float>(vx * f + 320.0);
+    out.y = static_cast<float>(240.0 - f * vy);
+    out.depth = depth;
+}
+
+inline RasterVertex toRaster(const ScreenVertex& p)
+{
+    return RasterVertex{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y),
+                        static_cast<int32_t>(DepthNumerator / static_cast<double>(p.depth))};
 }
 
 inline float difference(float a, float b)
@@ -49,31 +96,127 @@ inline float difference(float a, float b)
     return static_cast<float>(static_cast<double>(a) - static_cast<double>(b));
 }
 
-// The width comes from the difference of the two positions, so a span whose
-// ends straddle pixel borders is not widened by the flooring of each end; a
-// right end that truncation has pushed left of the left end visits nothing.
-inline void drawSpan(uint16_t* row, int16_t* depthRow, int32_t xLeft, int32_t xRight, int32_t keyLeft,
-                     int32_t keyRight, uint16_t colour)
+// Back-face and size tests, then the colour: false if the triangle is not
+// drawn. The normal is that of the unrounded screen-space triangle (x, y,
+// depth); the integer vertices play no part here.
+inline bool shadeTriangle(float shadeScale, const ScreenVertex& p0, const ScreenVertex& p1,
+                          const ScreenVertex& p2, int r, int g, int b, uint16_t& colour)
 {
-    const int32_t width = (xRight - xLeft) >> 16;
-    if (width < 0)
-        return;
-    const int32_t keyStep = width > 0 ? (keyRight - keyLeft) / width : 0;
-    const int32_t first = xLeft >> 16;
-    uint16_t* pixel = row + first;
-    int16_t* depth = depthRow + first;
-    int32_t key = keyLeft;
-    for (int32_t i = 0; i <= width; ++i) {
-        if (key > depth[i]) {
-            depth[i] = static_cast<int16_t>(key);
-            pixel[i] = colour;
-        }
-        key += keyStep;
-    }
+    const float ax = difference(p1.x, p0.x);
+    const float ay = difference(p1.y, p0.y);
+    const float bx = difference(p2.x, p1.x);
+    const float by = difference(p2.y, p1.y);
+    const float nz = static_cast<float>(static_cast<double>(ax) * by - static_cast<double>(ay) * bx);
+    if (nz < 0.0f)
+        return false;
+    const float az = difference(p1.depth, p0.depth);
+    const float bz = difference(p2.depth, p1.depth);
+    const float nx = static_cast<float>(static_cast<double>(ay) * bz - static_cast<double>(az) * by);
+    const float ny = static_cast<float>(static_cast<double>(az) * bx - static_cast<double>(ax) * bz);
+    const double lengthScaled =
+        static_cast<double>(shadeScale) *
+        (static_cast<double>(nx) * nx + static_cast<double>(ny) * ny + static_cast<double>(nz) * nz);
+    if (lengthScaled < MinimumShadeDenominator)
+        return false;
+    // Darker the more squarely it faces the viewer and the smaller it is.
+    float s = static_cast<float>(static_cast<double>(nz) / lengthScaled);
+    if (s > 1.0f)
+        s = 1.0f;
+    const double t = static_cast<float>(1.0 - static_cast<double>(s));
+    const int red = static_cast<int>((r >> 3) * t);
+    const int green = static_cast<int>((g >> 2) * t);
+    const int blue = static_cast<int>((b >> 3) * t);
+    colour = static_cast<uint16_t>(red << 11 | green << 5 | blue);
+    return true;
 }
 
-// The left and right ends of the current row: 16.16 positions, integer keys.
+// The span of one row, from (xLeft, keyLeft) to (xRight, keyRight), as the
+// rasteriser defines it. The width comes from the difference of the two
+// positions, so a span whose ends straddle pixel borders is not widened by
+// the flooring of each end; a right end that truncation has pushed left of
+// the left end visits nothing. Used for triangles outside the domain of
+// drawSpanVector; it is also the meaning of that one.
+struct PlainSpan {
+    uint16_t colour;
+
+    void operator()(uint16_t* row, int16_t* depthRow, int32_t xLeft, int32_t xRight, int32_t keyLeft,
+                    int32_t keyRight) const
+    {
+        const int32_t width = (xRight - xLeft) >> 16;
+        if (width < 0)
+            return;
+        const int32_t keyStep = width > 0 ? (keyRight - keyLeft) / width : 0;
+        const int32_t first = xLeft >> 16;
+        int32_t key = keyLeft;
+        for (int32_t i = 0; i <= width; ++i) {
+            if (key > depthRow[first + i]) {
+                depthRow[first + i] = static_cast<int16_t>(key);
+                row[first + i] = colour;
+            }
+            key += keyStep;
+        }
+    }
+};
+
+// Lanes 0..n of a group of eight, for n = 0..7.
+struct LaneMasks {
+    int16_t upTo[8][8];
+    constexpr LaneMasks() : upTo()
+    {
+        for (int n = 0; n < 8; ++n)
+            for (int lane = 0; lane < 8; ++lane)
+                upTo[n][lane] = lane <= n ? -1 : 0;
+    }
+};
+constexpr LaneMasks laneMasks;
+
+// The same span eight pixels at a time, for keys that fit in 16 bits.
+// keyStep is truncated toward zero, so every key of a span lies between its
+// keyLeft and keyRight and fits as well: the 16-bit lanes, stepping modulo
+// 2^16, hold the keys themselves, the signed 16-bit compare is the compare
+// with the sign-extended entry, and a stored lane is the key's low 16 bits.
+// Each group reads and writes back whole vectors, the lanes past the span's
+// end keeping what they read; those reads stay inside the arrays because the
+// last row, 479, is never drawn.
+struct VectorSpan {
+    __m128i colour;
+
+    void operator()(uint16_t* row, int16_t* depthRow, int32_t xLeft, int32_t xRight, int32_t keyLeft,
+                    int32_t keyRight) const
+    {
+        int32_t left = (xRight - xLeft) >> 16;  // pixels after the current one
+        if (left < 0)
+            return;
+        const int32_t keyStep = quotient(keyRight - keyLeft, left);  // 0 for a single pixel
+        const int32_t first = xLeft >> 16;
+        __m128i* pixel = reinterpret_cast<__m128i*>(row + first);
+        __m128i* depth = reinterpret_cast<__m128i*>(depthRow + first);
+        __m128i keys = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(keyLeft)),
+                                     _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
+                                                     _mm_set1_epi16(static_cast<int16_t>(keyStep))));
+        for (; left >= 8; left -= 8) {
+            group(pixel++, depth++, keys, _mm_set1_epi16(-1));
+            keys = _mm_add_epi16(keys, _mm_set1_epi16(static_cast<int16_t>(keyStep * 8)));
+        }
+        group(pixel, depth, keys, _mm_loadu_si128(reinterpret_cast<const __m128i*>(laneMasks.upTo[left])));
+    }
+
+    void group(__m128i* pixel, __m128i* depth, __m128i keys, __m128i inside) const
+    {
+        const __m128i oldDepth = _mm_loadu_si128(depth);
+        const __m128i nearer = _mm_and_si128(_mm_cmpgt_epi16(keys, oldDepth), inside);
+        _mm_storeu_si128(depth, _mm_or_si128(_mm_and_si128(nearer, keys), _mm_andnot_si128(nearer, oldDepth)));
+        const __m128i oldPixels = _mm_loadu_si128(pixel);
+        _mm_storeu_si128(pixel, _mm_or_si128(_mm_and_si128(nearer, colour), _mm_andnot_si128(nearer, oldPixels)));
+    }
+};
+
+// The current row and its left and right ends: 16.16 positions, integer keys.
+// Passed and returned by value: the vector stores may alias anything in
+// memory, so ends kept behind a reference would be reloaded after each span.
 struct Edges {
+    uint16_t* row;
+    int16_t* depthRow;
     int32_t xLeft;
     int32_t xRight;
     int32_t keyLeft;
@@ -81,21 +224,113 @@ struct Edges {
 };
 
 // Draws rows spans from the current row down, stepping both ends after each.
-inline void drawRows(uint16_t*& row, int16_t*& depthRow, Edges& e, int32_t rows, int32_t stepXLeft,
-                     int32_t stepKeyLeft, int32_t stepXRight, int32_t stepKeyRight, uint16_t colour)
+template <typename Span>
+inline Edges drawRows(const Span& span, Edges e, int32_t rows, int32_t stepXLeft, int32_t stepKeyLeft,
+                      int32_t stepXRight, int32_t stepKeyRight)
 {
     for (int32_t n = rows; n > 0; --n) {
-        drawSpan(row, depthRow, e.xLeft, e.xRight, e.keyLeft, e.keyRight, colour);
-        row += ScreenWidth;
-        depthRow += ScreenWidth;
+        span(e.row, e.depthRow, e.xLeft, e.xRight, e.keyLeft, e.keyRight);
+        e.row += ScreenWidth;
+        e.depthRow += ScreenWidth;
         e.xLeft += stepXLeft;
         e.xRight += stepXRight;
         e.keyLeft += stepKeyLeft;
         e.keyRight += stepKeyRight;
     }
+    return e;
+}
+
+inline bool fitsInt16(int32_t v)
+{
+    return v >= INT16_MIN && v <= INT16_MAX;
+}
+
+inline bool onScreenRow(int32_t x)
+{
+    return x >= 0 && x < ScreenWidth * 65536;
+}
+
+// One part of a triangle, upper or lower: rows spans from e down. The ends
+// move linearly, so when they fit at the first and the last row they fit at
+// every row in between: keys in 16 bits and positions on the row, the domain
+// of VectorSpan. Usually they do; the ends of a degenerate triangle (two
+// vertices on one pixel) can step with another edge's key slope and leave it.
+inline Edges drawPart(uint16_t colour, Edges e, int32_t rows, int32_t stepXLeft, int32_t stepKeyLeft,
+                      int32_t stepXRight, int32_t stepKeyRight)
+{
+    const int32_t last = rows - 1;
+    if (fitsInt16(e.keyLeft) && fitsInt16(e.keyLeft + last * stepKeyLeft) && fitsInt16(e.keyRight) &&
+        fitsInt16(e.keyRight + last * stepKeyRight) && onScreenRow(e.xLeft) &&
+        onScreenRow(e.xLeft + last * stepXLeft) && onScreenRow(e.xRight) &&
+        onScreenRow(e.xRight + last * stepXRight)) {
+        return drawRows(VectorSpan{_mm_set1_epi16(static_cast<int16_t>(colour))}, e, rows, stepXLeft,
+                        stepKeyLeft, stepXRight, stepKeyRight);
+    }
+    return drawRows(PlainSpan{colour}, e, rows, stepXLeft, stepKeyLeft, stepXRight, stepKeyRight);
+}
+
+// Sorting and edge stepping of a shaded triangle. The vertex guarantees (on
+// the screen, keys 0..32767) keep every edge quotient inside the domain of
+// quotient(): |dx| * 65536 < 2^26, |dkey| < 2^15, heights < 480.
+void fillTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour)
+{
+    // Three compare-and-swaps; equal rows never swap.
+    const RasterVertex* A = &v0;
+    const RasterVertex* B = &v1;
+    const RasterVertex* C = &v2;
+    const RasterVertex* swap;
+    if (B->y < A->y) {
+        swap = A; A = B; B = swap;
+    }
+    if (B->y > C->y) {
+        swap = B; B = C; C = swap;
+    }
+    if (A->y > B->y) {
+        swap = A; A = B; B = swap;
+    }
+    if (C->y == A->y)
+        return;
+
+    const int32_t heightAC = C->y - A->y;
+    const int32_t dxAC = quotient((C->x - A->x) * 65536, heightAC);
+    const int32_t dzAC = quotient(C->depthKey - A->depthKey, heightAC);
+
+    uint16_t* row = FrameBuffer + A->y * ScreenWidth;
+    int16_t* depthRow = DepthBuffer + A->y * ScreenWidth;
+    Edges edges;
+
+    const int32_t heightAB = B->y - A->y;
+    if (heightAB > 0) {
+        const int32_t dxAB = quotient((B->x - A->x) * 65536, heightAB);
+        const int32_t dzAB = quotient(B->depthKey - A->depthKey, heightAB);
+        edges = Edges{row, depthRow, A->x * 65536, A->x * 65536, A->depthKey, A->depthKey};
+        if (dxAC > dxAB)
+            edges = drawPart(colour, edges, heightAB, dxAB, dzAB, dxAC, dzAC);
+        else
+            edges = drawPart(colour, edges, heightAB, dxAC, dzAC, dxAB, dzAB);
+    } else if (A->x < B->x) {
+        edges = Edges{row, depthRow, A->x * 65536, B->x * 65536, A->depthKey, B->depthKey};
+    } else {
+        edges = Edges{row, depthRow, B->x * 65536, A->x * 65536, B->depthKey, A->depthKey};
+    }
+
+    const int32_t heightBC = C->y - B->y;
+    if (heightBC <= 0)
+        return;
+    const int32_t dxBC = quotient((C->x - B->x) * 65536, heightBC);
+    const int32_t dzBC = quotient(C->depthKey - B->depthKey, heightBC);
+    if (dxBC > dxAC)
+        drawPart(colour, edges, heightBC, dxBC, dzBC, dxAC, dzAC);
+    else
+        drawPart(colour, edges, heightBC, dxAC, dzAC, dxBC, dzBC);
 }
 
 }  // namespace
+
+int32_t exactQuotient(int32_t n, int32_t d)
+{
+    return quotient(n, d);
+}
 
 void pipelineInit(Pipeline3D& pipeline, float shadeScale)
 {
@@ -125,108 +360,40 @@ void advanceRotation(Pipeline3D& pipeline, float dx, float dy, float dz)
 ScreenVertex projectPoint(const Pipeline3D& pipeline, float wx, float wy, float wz, float distance,
                           float focal)
 {
-    const float* m = pipeline.matrix.m;
-    const double x = wx;
-    const double y = wy;
-    const double z = wz;
-    const float vx = static_cast<float>(m[0] * x + m[1] * y + m[2] * z);
-    const float vy = static_cast<float>(m[3] * x + m[4] * y + m[5] * z);
-    const float vz = static_cast<float>(m[6] * x + m[7] * y + m[8] * z);
-    const float depth = static_cast<float>(static_cast<double>(vz) + distance);
-    const double f = focal / static_cast<double>(depth);
     ScreenVertex out;
-    out.x = static_cast<float>(vx * f + 320.0);
-    out.y = static_cast<float>(240.0 - f * vy);
-    out.depth = depth;
+    project(pipeline, wx, wy, wz, distance, focal, out);
     return out;
+}
+
+// Written field by field into place: a returned copy would be stored in
+// pieces and read back whole, which the processor cannot forward.
+void projectVertex(const Pipeline3D& pipeline, float wx, float wy, float wz, float distance, float focal,
+                   ProjectedVertex& out)
+{
+    project(pipeline, wx, wy, wz, distance, focal, out.screen);
+    out.raster.x = static_cast<int32_t>(out.screen.x);
+    out.raster.y = static_cast<int32_t>(out.screen.y);
+    out.raster.depthKey = static_cast<int32_t>(DepthNumerator / static_cast<double>(out.screen.depth));
 }
 
 void drawTriangle(Pipeline3D& pipeline, const ScreenVertex& p0, const ScreenVertex& p1,
                   const ScreenVertex& p2, int r, int g, int b)
 {
-    // Normal of the unrounded screen-space triangle (x, y, depth). The
-    // integer vertices are only needed once the triangle survives the
-    // back-face and size tests, so their three divisions wait until then.
-    const float ax = difference(p1.x, p0.x);
-    const float ay = difference(p1.y, p0.y);
-    const float az = difference(p1.depth, p0.depth);
-    const float bx = difference(p2.x, p1.x);
-    const float by = difference(p2.y, p1.y);
-    const float bz = difference(p2.depth, p1.depth);
-    const float nx = static_cast<float>(static_cast<double>(ay) * bz - static_cast<double>(az) * by);
-    const float ny = static_cast<float>(static_cast<double>(az) * bx - static_cast<double>(ax) * bz);
-    const float nz = static_cast<float>(static_cast<double>(ax) * by - static_cast<double>(ay) * bx);
-    if (nz < 0.0f)
+    uint16_t colour;
+    if (!shadeTriangle(pipeline.shadeScale, p0, p1, p2, r, g, b, colour))
         return;
-    const double lengthScaled =
-        static_cast<double>(pipeline.shadeScale) *
-        (static_cast<double>(nx) * nx + static_cast<double>(ny) * ny + static_cast<double>(nz) * nz);
-    if (lengthScaled < MinimumShadeDenominator)
-        return;
-    // Darker the more squarely it faces the viewer and the smaller it is.
-    float s = static_cast<float>(static_cast<double>(nz) / lengthScaled);
-    if (s > 1.0f)
-        s = 1.0f;
-    const double t = static_cast<float>(1.0 - static_cast<double>(s));
-    const int red = static_cast<int>((r >> 3) * t);
-    const int green = static_cast<int>((g >> 2) * t);
-    const int blue = static_cast<int>((b >> 3) * t);
-    const uint16_t colour = static_cast<uint16_t>(red << 11 | green << 5 | blue);
-
     RasterVertex* v = pipeline.scratch;
-    toRaster(p0, v[0]);
-    toRaster(p1, v[1]);
-    toRaster(p2, v[2]);
+    v[0] = toRaster(p0);
+    v[1] = toRaster(p1);
+    v[2] = toRaster(p2);
+    fillTriangle(v[0], v[1], v[2], colour);
+}
 
-    // Three compare-and-swaps; equal rows never swap.
-    const RasterVertex* A = &v[0];
-    const RasterVertex* B = &v[1];
-    const RasterVertex* C = &v[2];
-    const RasterVertex* swap;
-    if (B->y < A->y) {
-        swap = A; A = B; B = swap;
-    }
-    if (B->y > C->y) {
-        swap = B; B = C; C = swap;
-    }
-    if (A->y > B->y) {
-        swap = A; A = B; B = swap;
-    }
-    if (C->y == A->y)
+void drawProjectedTriangle(const Pipeline3D& pipeline, const ProjectedVertex& p0, const ProjectedVertex& p1,
+                           const ProjectedVertex& p2, int r, int g, int b)
+{
+    uint16_t colour;
+    if (!shadeTriangle(pipeline.shadeScale, p0.screen, p1.screen, p2.screen, r, g, b, colour))
         return;
-
-    const int32_t heightAC = C->y - A->y;
-    const int32_t dxAC = ((C->x - A->x) * 65536) / heightAC;
-    const int32_t dzAC = (C->depthKey - A->depthKey) / heightAC;
-
-    uint16_t* row = FrameBuffer + A->y * ScreenWidth;
-    int16_t* depthRow = DepthBuffer + A->y * ScreenWidth;
-    Edges edges;
-
-    const int32_t heightAB = B->y - A->y;
-    if (heightAB > 0) {
-        const int32_t dxAB = ((B->x - A->x) * 65536) / heightAB;
-        const int32_t dzAB = (B->depthKey - A->depthKey) / heightAB;
-        edges = Edges{A->x * 65536, A->x * 65536, A->depthKey, A->depthKey};
-        int32_t stepXLeft = dxAC, stepKeyLeft = dzAC, stepXRight = dxAB, stepKeyRight = dzAB;
-        if (dxAC > dxAB) {
-            stepXLeft = dxAB; stepKeyLeft = dzAB; stepXRight = dxAC; stepKeyRight = dzAC;
-        }
-        drawRows(row, depthRow, edges, heightAB, stepXLeft, stepKeyLeft, stepXRight, stepKeyRight, colour);
-    } else if (A->x < B->x) {
-        edges = Edges{A->x * 65536, B->x * 65536, A->depthKey, B->depthKey};
-    } else {
-        edges = Edges{B->x * 65536, A->x * 65536, B->depthKey, A->depthKey};
-    }
-
-    const int32_t heightBC = C->y - B->y;
-    if (heightBC <= 0)
-        return;
-    const int32_t dxBC = ((C->x - B->x) * 65536) / heightBC;
-    const int32_t dzBC = (C->depthKey - B->depthKey) / heightBC;
-    int32_t stepXLeft = dxAC, stepKeyLeft = dzAC, stepXRight = dxBC, stepKeyRight = dzBC;
-    if (dxBC > dxAC) {
-        stepXLeft = dxBC; stepKeyLeft = dzBC; stepXRight = dxAC; stepKeyRight = dzAC;
-    }
-    drawRows(row, depthRow, edges, heightBC, stepXLeft, stepKeyLeft, stepXRight, stepKeyRight, colour);
+    fillTriangle(p0.raster, p1.raster, p2.raster, colour);
 }

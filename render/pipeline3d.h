@@ -48,3 +48,20 @@ ScreenVertex projectPoint(const Pipeline3D& pipeline, float wx, float wy, float 
 // r, g, b (0..255) scaled by the triangle's brightness.
 void drawTriangle(Pipeline3D& pipeline, const ScreenVertex& p0, const ScreenVertex& p1,
                   const ScreenVertex& p2, int r, int g, int b);
+
+// A projected vertex with its integer raster form. Meshes whose vertices are
+// shared by several triangles project and convert each vertex once per frame
+// and draw from these; the pixels are those of projectPoint + drawTriangle.
+struct ProjectedVertex {
+    ScreenVertex screen;
+    RasterVertex raster;
+};
+void projectVertex(const Pipeline3D& pipeline, float wx, float wy, float wz, float distance, float focal,
+                   ProjectedVertex& out);
+void drawProjectedTriangle(const Pipeline3D& pipeline, const ProjectedVertex& p0, const ProjectedVertex& p1,
+                           const ProjectedVertex& p2, int r, int g, int b);
+
+// trunc(n / d) for |n| < 2^26 and 1 <= d < QuotientDivisorLimit, by one
+// multiplication with a tabulated reciprocal; exact over that whole domain.
+constexpr int QuotientDivisorLimit = 1024;
+int32_t exactQuotient(int32_t n, int32_t d);

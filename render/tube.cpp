@@ -100,9 +100,9 @@ void buildTubeRings(const Pipeline3D& pipeline, PathFunction path, const void* c
         const PathPoint centre = path(s, context);
         const double radius = 20.0 + 10.0 * std::sin((s + t) * DegreeFactor);
         ringWorldCorners(centre, previous, radius, corners);
-        ScreenVertex* ring = rings.corner[i];
+        ProjectedVertex* ring = rings.corner[i];
         for (int j = 0; j < TubeRingCorners; ++j)
-            ring[j] = projectPoint(pipeline, corners[j].x, corners[j].y, corners[j].z, TubeDistance, TubeFocal);
+            projectVertex(pipeline, corners[j].x, corners[j].y, corners[j].z, TubeDistance, TubeFocal, ring[j]);
         previous = centre;
     }
 }
@@ -114,24 +114,24 @@ void drawTube(Pipeline3D& pipeline, PathFunction path, const void* context, int 
 
     // Every triangle is wound the same way, so culling keeps the outside.
     for (int i = 1; i < TubeRingCount; ++i) {
-        const ScreenVertex* A = rings.corner[i - 1];
-        const ScreenVertex* B = rings.corner[i];
+        const ProjectedVertex* A = rings.corner[i - 1];
+        const ProjectedVertex* B = rings.corner[i];
         for (int j = 0; j < TubeRingCorners - 1; ++j) {
-            drawTriangle(pipeline, B[j + 1], A[j + 1], A[j], r, g, b);
-            drawTriangle(pipeline, B[j + 1], A[j], B[j], r, g, b);
+            drawProjectedTriangle(pipeline, B[j + 1], A[j + 1], A[j], r, g, b);
+            drawProjectedTriangle(pipeline, B[j + 1], A[j], B[j], r, g, b);
         }
-        drawTriangle(pipeline, A[0], A[8], B[8], r, g, b);
-        drawTriangle(pipeline, B[0], A[0], B[8], r, g, b);
+        drawProjectedTriangle(pipeline, A[0], A[8], B[8], r, g, b);
+        drawProjectedTriangle(pipeline, B[0], A[0], B[8], r, g, b);
     }
     // The strip from the last ring back to the first has orders of its own.
-    const ScreenVertex* A = rings.corner[TubeRingCount - 1];
-    const ScreenVertex* B = rings.corner[0];
+    const ProjectedVertex* A = rings.corner[TubeRingCount - 1];
+    const ProjectedVertex* B = rings.corner[0];
     for (int j = 0; j < TubeRingCorners - 1; ++j) {
-        drawTriangle(pipeline, B[j + 1], A[j + 1], B[j], r, g, b);
-        drawTriangle(pipeline, A[j + 1], A[j], B[j], r, g, b);
+        drawProjectedTriangle(pipeline, B[j + 1], A[j + 1], B[j], r, g, b);
+        drawProjectedTriangle(pipeline, A[j + 1], A[j], B[j], r, g, b);
     }
-    drawTriangle(pipeline, A[8], B[8], B[0], r, g, b);
-    drawTriangle(pipeline, A[8], B[0], A[0], r, g, b);
+    drawProjectedTriangle(pipeline, A[8], B[8], B[0], r, g, b);
+    drawProjectedTriangle(pipeline, A[8], B[0], A[0], r, g, b);
 }
 
 void advanceSweepPhase()

@@ -33,7 +33,7 @@ PathPoint spherePath(float u, float v);
 PathPoint ringPath(float u, float v, float w);
 
 struct TubeRings {
-    ScreenVertex corner[TubeRingCount][TubeRingCorners];
+    ProjectedVertex corner[TubeRingCount][TubeRingCorners];
 };
 
 // The nine world-space corners around centre P, travelling from Q, at the

@@ -4,8 +4,14 @@
 // itself (four on the base corners, one on top) gives 625 small pyramids,
 // built once into a list of 3750 triangles. Each frame restores the middle
 // of the cow picture behind it (from picture rows 60 higher than the band
-// around it shows) and draws the turning pyramid over it in salmon.
+// around it shows) and draws the turning pyramid over it in salmon. Each
+// distinct corner of the list is projected once per frame and the triangles
+// are drawn in list order from those.
 #include "scenes/pyramid.h"
+
+#include <array>
+#include <cstring>
+#include <map>
 
 #include "driver/images.h"
 #include "render/framebuffer.h"
@@ -16,6 +22,7 @@ namespace {
 PyramidMesh mesh;
 Pipeline3D pyramidPipeline;
 bool pyramidBackdropDrawn = false;
+ProjectedVertex projected[PyramidVertexLimit];
 
 constexpr float PyramidDistance = 20.0f;
 constexpr float PyramidFocal = 180.0f;
@@ -49,6 +56,25 @@ inline PyramidVertex centre(const PyramidVertex& p0, const PyramidVertex& p1, co
 void emit(const PyramidVertex& a, const PyramidVertex& b, const PyramidVertex& c)
 {
     mesh.triangle[mesh.count++] = PyramidTriangle{{a, b, c}};
+}
+
+// Vertices are the same when their bits are, so a shared corner projects to
+// exactly what each of its triangles would have projected it to.
+void indexMesh()
+{
+    std::map<std::array<uint32_t, 3>, uint16_t> seen;
+    mesh.vertexCount = 0;
+    for (int i = 0; i < mesh.count; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const PyramidVertex& v = mesh.triangle[i].v[k];
+            std::array<uint32_t, 3> bits;
+            std::memcpy(bits.data(), &v, sizeof bits);
+            const auto found = seen.emplace(bits, static_cast<uint16_t>(mesh.vertexCount));
+            if (found.second)
+                mesh.vertex[mesh.vertexCount++] = v;
+            mesh.corner[i][k] = found.first->second;
+        }
+    }
 }
 
 }  // namespace
@@ -92,6 +118,7 @@ void pyramidInit()
     mesh.count = 0;
     buildPyramid(PyramidVertex{8, -8, -8}, PyramidVertex{8, -8, 8}, PyramidVertex{-8, -8, 8},
                  PyramidVertex{-8, -8, -8}, PyramidVertex{0, 12, 0}, 0, 4);
+    indexMesh();
     pipelineInit(pyramidPipeline, 0.033333335f);
 }
 
@@ -114,12 +141,13 @@ void pyramidFrame()
     clearDepthBuffer();
     // Screen rows 60-419 of columns 140-489 from picture rows 0-359.
     copyStrided(FrameBuffer + 60 * ScreenWidth + 140, CowPicture + 140, 350, 360, 580, 580);
+    for (int i = 0; i < mesh.vertexCount; ++i) {
+        const PyramidVertex& v = mesh.vertex[i];
+        projectVertex(pyramidPipeline, v.x, v.y, v.z, PyramidDistance, PyramidFocal, projected[i]);
+    }
     for (int i = 0; i < mesh.count; ++i) {
-        const PyramidVertex* v = mesh.triangle[i].v;
-        const ScreenVertex s0 = projectPoint(pyramidPipeline, v[0].x, v[0].y, v[0].z, PyramidDistance, PyramidFocal);
-        const ScreenVertex s1 = projectPoint(pyramidPipeline, v[1].x, v[1].y, v[1].z, PyramidDistance, PyramidFocal);
-        const ScreenVertex s2 = projectPoint(pyramidPipeline, v[2].x, v[2].y, v[2].z, PyramidDistance, PyramidFocal);
-        drawTriangle(pyramidPipeline, s0, s1, s2, 255, 155, 115);
+        const uint16_t* c = mesh.corner[i];
+        drawProjectedTriangle(pyramidPipeline, projected[c[0]], projected[c[1]], projected[c[2]], 255, 155, 115);
     }
     advanceRotation(pyramidPipeline, 0.01f, 0.076f, 0.023f);
 }

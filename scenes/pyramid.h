@@ -19,9 +19,16 @@ struct PyramidTriangle {
 
 constexpr int PyramidTriangleCount = 3750;  // 625 leaf pyramids of six triangles
 
+// The same triangles again as indices into the distinct vertices (a corner
+// is shared by up to a dozen triangles), so that a frame projects each one once.
+constexpr int PyramidVertexLimit = 3 * PyramidTriangleCount;
+
 struct PyramidMesh {
     PyramidTriangle triangle[PyramidTriangleCount];
     int count;
+    PyramidVertex vertex[PyramidVertexLimit];
+    int vertexCount;
+    uint16_t corner[PyramidTriangleCount][3];  // indices into vertex, in winding order
 };
 
 // Appends the triangles of the square pyramid with base corners p0..p3 (in

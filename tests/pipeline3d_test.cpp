@@ -122,6 +122,39 @@ TEST(DrawTriangle, EqualKeysDoNotOverwriteButNearerOnesDo)
     EXPECT_EQ(DepthBuffer[101 * ScreenWidth + 110], 65536 / 40);
 }
 
+// Two vertices on one pixel: the flat top's left end starts at one vertex's
+// key and steps with the slope of the other's edge, out of 16 bits; the
+// entry keeps the key's low 16 bits, as for any other key.
+TEST(DrawTriangle, DegenerateTopStepsAKeyBeyondSixteenBits)
+{
+    TestFrame frame(Background);
+    clearDepthBuffer();
+    Pipeline3D pipeline;
+    pipelineInit(pipeline, 0.001f);
+    drawTriangle(pipeline, {519.832153f, 175.104752f, 4.17856026f}, {639.999023f, 173.454987f, 41.5558052f},
+                 {639.999023f, 173.454987f, 2.49144745f}, 200, 100, 50);
+    EXPECT_EQ(countWritten(frame), 2);
+    EXPECT_EQ(DepthBuffer[173 * ScreenWidth + 639], 26304);
+    EXPECT_EQ(DepthBuffer[174 * ScreenWidth + 579], static_cast<int16_t>(26304 + 7053));
+    EXPECT_EQ(frame.at(579, 174), 0xCB26);
+}
+
+// The rasteriser's quotients by multiplication with a tabulated reciprocal:
+// every small numerator, and at the top of the domain every remainder, where
+// a reciprocal too short or rounded the wrong way would first show.
+TEST(ExactQuotient, TruncatesTowardZeroOverItsDomain)
+{
+    constexpr int32_t Top = (1 << 26) - 1;
+    for (int32_t d = 1; d < QuotientDivisorLimit; ++d) {
+        for (int32_t n = -4096; n <= 4096; ++n)
+            ASSERT_EQ(exactQuotient(n, d), n / d) << n << " / " << d;
+        for (int32_t n = Top - 2 * d; n <= Top; ++n) {
+            ASSERT_EQ(exactQuotient(n, d), n / d) << n << " / " << d;
+            ASSERT_EQ(exactQuotient(-n, d), -n / d) << -n << " / " << d;
+        }
+    }
+}
+
 TEST(ProjectPoint, OriginLandsOnTheScreenCentre)
 {
     Pipeline3D pipeline;

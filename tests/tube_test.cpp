@@ -121,7 +121,7 @@ void expectCornersInside(PathFunction path, const void* context, const Bounds& b
             buildTubeRings(pipeline, path, context, rings);
             for (int i = 0; i < TubeRingCount; ++i) {
                 for (int j = 0; j < TubeRingCorners; ++j) {
-                    const ScreenVertex& v = rings.corner[i][j];
+                    const ScreenVertex& v = rings.corner[i][j].screen;
                     const int x = static_cast<int>(v.x);
                     const int y = static_cast<int>(v.y);
                     ASSERT_TRUE(x >= bounds.left && x <= bounds.right && y >= bounds.top &&
@@ -162,7 +162,8 @@ TEST(DrawTube, DrawsOnlyWithinItsCorners)
     buildTubeRings(pipeline, sphereAt, nullptr, rings);
     int left = 640, right = -1, top = 480, bottom = -1;
     for (const auto& ring : rings.corner) {
-        for (const ScreenVertex& v : ring) {
+        for (const ProjectedVertex& corner : ring) {
+            const ScreenVertex& v = corner.screen;
             left = std::min(left, static_cast<int>(v.x));
             right = std::max(right, static_cast<int>(v.x));
             top = std::min(top, static_cast<int>(v.y));
