@@ -1,8 +1,32 @@
 #!/bin/sh
-# Builds everything (installing what is missing) and runs every test.
+# Builds everything (installing what is missing) and runs every test: the
+# normal build, then the same tests and the whole show built with the
+# address and undefined-behaviour sanitizers, then, where clang is
+# installed, each fuzzer for a short while.
 set -e
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
+jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+# Sanitizer build. Any report ends the program at once with a failure; a
+# complete show also ends with LeakSanitizer's look at what is left. The
+# recorded checksums of the tube scenes and of the whole show are checked
+# by the normal build only: the tube's ring corners come out a float step
+# apart when the instrumented code is vectorised differently.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DORVANTH_SANITIZE=ON > /dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" \
+    -E '^(RingTubeScene|SphereTubeScene)\.FourHundredFramesMatchTheirRecordedChecksums$|^GoldenShow60$'
+
+# Fuzzers: the archive with the image loader, and the driver's passes.
+if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DORVANTH_FUZZ=ON > /dev/null
+    cmake --build build-fuzz -j"$jobs" --target orvanth_fuzz_archive orvanth_fuzz_passes
+    ./bench/fuzz.sh 20 build-fuzz
+else
+    echo "test.sh: clang not found, the fuzzers are not run"
+fi
