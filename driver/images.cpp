@@ -39,8 +39,13 @@ enum class LoadFailure {
     NotInArchive,   // "can't open" already said
     Undecodable,    // the library has said why, but not which picture
     NotRgb,         // nothing said yet
+    TooLarge,       // refused before decoding, and said so
     NoMemory,       // nothing said yet
 };
+
+// The scroller strip is the widest picture, the full screen the tallest.
+constexpr int MaxPictureWidth = 2000;
+constexpr int MaxPictureHeight = ScreenHeight;
 
 struct DecodeErrorManager {
     jpeg_error_mgr standard;  // first, so the library's pointer is ours too
@@ -82,6 +87,18 @@ uint16_t* decodeImage(const char* name, int* width, int* height, LoadFailure* fa
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, stream);
     jpeg_read_header(&info, TRUE);
+    // A header is free to claim 65535 x 65535 pixels: gigabytes to hold and
+    // minutes to decode from a file of a few hundred bytes. No reader of the
+    // show looks beyond the widest and tallest picture it has.
+    if (info.image_width > MaxPictureWidth || info.image_height > MaxPictureHeight) {
+        std::fprintf(stderr, "%s is %ux%u, larger than any picture of the show (%dx%d)\n", name,
+                     static_cast<unsigned>(info.image_width), static_cast<unsigned>(info.image_height),
+                     MaxPictureWidth, MaxPictureHeight);
+        jpeg_destroy_decompress(&info);
+        std::fclose(stream);
+        *failure = LoadFailure::TooLarge;
+        return nullptr;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
 
@@ -244,6 +261,7 @@ bool checkImageBank()
             usable = false;
             switch (size.failure) {
             case LoadFailure::NotInArchive:
+            case LoadFailure::TooLarge:
                 break;  // loadImage has named it
             case LoadFailure::NoMemory:
                 std::fprintf(stderr, "%s: out of memory\n", slot.name);
