@@ -296,8 +296,9 @@ TEST(RobustArchive, BrokenHeadersEndTheShowBeforeTheFirstPassWithStatusTwo)
         const ShowEnd end = runShowAndLookBehind(
             [] { playPositions({0, 2016}); }, false,
             [&](const std::string& dir) {
-                if (c.archivePresent)
+                if (c.archivePresent) {
                     ASSERT_TRUE(writeBytes(dir + "/orvanth.dat", bankArchive(c.entry)));
+                }
             },
             false);
         EXPECT_EQ(end.run.status, 2) << end.run.errors;
@@ -487,8 +488,9 @@ TEST(RobustModule, BadModulesAreFatalSoundErrorsAndOddShapesPlayToTheirEnd)
     for (const ModuleCase& c : moduleCases()) {
         SCOPED_TRACE(c.what);
         const ShowEnd end = runShowAndLookBehind(nullptr, true, [&](const std::string& dir) {
-            if (c.present)
+            if (c.present) {
                 ASSERT_TRUE(writeBytes(dir + "/(velkora.xm", c.module));
+            }
         });
         EXPECT_EQ(end.run.status, c.status) << end.run.output << end.run.errors;
         EXPECT_TRUE(contains(end.run.output, c.message)) << end.run.output;
