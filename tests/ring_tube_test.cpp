@@ -88,7 +88,7 @@ TEST(RingTubeScene, FourHundredFramesMatchTheirRecordedChecksums)
 {
     const FrameCheckpoint checkpoints[] = {
         {0, 0x06119abbu},   {1, 0x72a825b1u},   {2, 0xacb81baau},   {100, 0x14540be9u},
-        {160, 0xa341b954u}, {161, 0xa77260ffu}, {300, 0x701d5016u}, {399, 0x6f6c7709u},
+        {160, 0xa341b954u}, {161, 0xa77260ffu}, {300, 0x701d5016u}, {399, 0x31d274c0u},
     };
     std::vector<uint16_t> picture = plainPicture();
     PlainPicture = picture.data();

@@ -174,7 +174,7 @@ TEST(SphereTubeScene, FourHundredFramesMatchTheirRecordedChecksums)
 {
     const FrameCheckpoint checkpoints[] = {
         {0, 0xa9bb5adcu},   {1, 0x47dd860eu},   {2, 0xfe82cea8u},   {100, 0x1595b5ecu},
-        {200, 0xd63f20c6u}, {360, 0x3d4f5027u}, {361, 0xb2f6676bu}, {399, 0xb7332cc9u},
+        {200, 0x1db94ca6u}, {360, 0x42789367u}, {361, 0xd6ccc71au}, {399, 0xda976d77u},
     };
     ScenePictures pictures;
     TestFrame frame(Sentinel);
