@@ -5,14 +5,21 @@
 // angle about its centre, 256 angle units per half-turn) is read through
 // three differently placed 320x200 sub-windows. The signed sums of the three
 // reads never change from frame to frame, so they are summed once at start-up;
-// a pixel's colour then depends on nothing but its pair of sums, a few sine
-// look-ups and a 192-entry palette. The window holds only about 26000
-// different pairs for its 64000 pixels, so each frame works out the colour of
-// every pair once and then paints the window by one look-up per pixel. The
-// white band, the black frame and the gaps between the bars are painted only
-// when the argument changes; the FrameBuffer keeps them in between.
+// a pixel's value then depends on nothing but its pair of sums and a few sine
+// look-ups, and the palette arithmetic turns the value into a colour. The
+// window holds only about 26000 different pairs for its 64000 pixels, so a
+// frame works out the value of every pair once and then spreads the values
+// over the window. The plasma repeats every 128 frames, so each frame of the
+// cycle is worked out only once: its 64000 values go into the plasmas' shared
+// frame store (owned by the image plasma), and from then on the frame is a
+// stream of value bytes turned into colours eight at a time. The white band,
+// the black frame and the gaps between the bars are painted only when the
+// argument changes; the FrameBuffer keeps them in between.
 #include "scenes/blue_plasma.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -36,8 +43,6 @@ constexpr int ThirdCentre = 34000;
 
 uint8_t* PlasmaAngleTable = nullptr;
 uint8_t* PlasmaInvRadiusTable = nullptr;
-// s4 + s5 + s6 (0-765) -> RGB565 of the plasma value c = sum / 4, sky blue to lavender.
-uint16_t PlasmaColour[768];
 
 // What a frame needs of a window pixel's pair of sums: the low 8 bits of the
 // first minus the second plus the third sub-window entry of each table.
@@ -52,13 +57,16 @@ struct PairTerms {
 // neighbouring colours.
 uint16_t* PointPair = nullptr;     // per window pixel (u, v) at v*320 + u, the number of its pair
 std::vector<PairTerms> Pairs;      // per number, the pair
-std::vector<uint16_t> PairColour;  // per number, this frame's colour
+std::vector<uint8_t> PairValue;    // per number, this frame's plasma value
 uint16_t SinePairPlusBoth[32 * 256];  // s5 + s6 of this frame, by m and the angle sum
 
 int radiusPhase = 0;
 int anglePhase = 0;
 int barPhase = 0;  // degrees
 int lastPlasmaArgument = 0;
+
+bool recorded[PlasmaCycle];                  // which frames of the cycle the store holds
+uint8_t unstoredValues[PlasmaWindowPixels];  // a frame's values when there is no store
 
 uint8_t* allocateTable(uint8_t* table, size_t size)
 {
@@ -110,23 +118,14 @@ void bluePlasmaInit()
             PointPair[i] = static_cast<uint16_t>(number);
         }
     }
-    PairColour.assign(Pairs.size(), 0);
-
-    for (int sum = 0; sum < 768; ++sum) {
-        const int c = sum >> 2;
-        PlasmaColour[sum] =
-            static_cast<uint16_t>(((128 * c + 30700) & 0xF800) | (((32 * c + 48705) & 0xFC00) >> 5) | 0x001F);
-    }
+    PairValue.assign(Pairs.size(), 0);
 }
 
-void bluePlasmaFrame(int visit)
-{
-    if (visit != lastPlasmaArgument) {
-        fillRect(60 * ScreenWidth, 640, 360, ColourWhite);
-        lastPlasmaArgument = visit;
-        fillRect(137 * ScreenWidth + 77, 326, 206, 0x0000);
-    }
+namespace {
 
+// The plasma values c (0-191) of every window pixel at the current phases.
+void workOutPlasma(uint8_t* values)
+{
     // The phases are folded into copies of the sine table shifted by them, so
     // that the work per pair is plain look-ups. With r and g the pair's sums
     // of radius and angle, a1 = r + radiusPhase and a2 = g + anglePhase:
@@ -160,24 +159,81 @@ void bluePlasmaFrame(int visit)
 
     const size_t pairs = Pairs.size();
     const PairTerms* pair = Pairs.data();
-    uint16_t* colour = PairColour.data();
+    uint8_t* value = PairValue.data();
     for (size_t n = 0; n < pairs; ++n) {
         const PairTerms p = pair[n];
         const unsigned q = sinePlusRadius[p.sum] + sinePlusAngle[p.angle];
         const unsigned s4 = sinePlusBoth[(p.radius - q) & 0xFF];
         const unsigned s56 = SinePairPlusBoth[maskedPlusAngle[q] + p.angle];
-        colour[n] = PlasmaColour[s4 + s56];
+        value[n] = static_cast<uint8_t>((s4 + s56) >> 2);
     }
+    for (int i = 0; i < WindowWidth * WindowHeight; ++i)
+        values[i] = value[PointPair[i]];
 
-    const uint16_t* point = PointPair;
+}
+
+// colour = (128c + 30700) & 0xF800 | ((32c + 48705) & 0xFC00) >> 5 | 0x001F,
+// sky blue for c = 0 to lavender for c = 191; every sum fits in 16 bits, so
+// eight pixels at a time in 16-bit lanes give the very same words.
+void paintPlasma(const uint8_t* values)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i blue = _mm_set1_epi16(0x001F);
+    const __m128i redMask = _mm_set1_epi16(static_cast<int16_t>(0xF800));
+    const __m128i redBase = _mm_set1_epi16(30700);
+    const __m128i greenMask = _mm_set1_epi16(static_cast<int16_t>(0xFC00));
+    const __m128i greenBase = _mm_set1_epi16(static_cast<int16_t>(48705));
+    const auto colours = [&](__m128i c) {
+        const __m128i red = _mm_and_si128(_mm_add_epi16(_mm_slli_epi16(c, 7), redBase), redMask);
+        const __m128i green =
+            _mm_srli_epi16(_mm_and_si128(_mm_add_epi16(_mm_slli_epi16(c, 5), greenBase), greenMask), 5);
+        return _mm_or_si128(_mm_or_si128(red, green), blue);
+    };
     uint16_t* row = FrameBuffer + WindowTop * ScreenWidth + WindowLeft;
     for (int v = 0; v < WindowHeight; ++v) {
-#pragma GCC unroll 8
-        for (int u = 0; u < WindowWidth; ++u)
-            row[u] = colour[point[u]];
-        point += WindowWidth;
+        for (int u = 0; u < WindowWidth; u += 16) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + u));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + u), colours(_mm_unpacklo_epi8(c, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + u + 8), colours(_mm_unpackhi_epi8(c, zero)));
+        }
+        values += WindowWidth;
         row += ScreenWidth;
     }
+}
+
+// This frame's values: from the store if the frame has been recorded, else
+// worked out (and recorded).
+const uint8_t* plasmaValues()
+{
+    if (!PlasmaFrameStore) {
+        workOutPlasma(unstoredValues);
+        return unstoredValues;
+    }
+    if (PlasmaStoreUser != PlasmaStoreBluePlasma) {
+        PlasmaStoreUser = PlasmaStoreBluePlasma;
+        std::fill(std::begin(recorded), std::end(recorded), false);
+    }
+    // anglePhase is always twice radiusPhase (mod 256), so radiusPhase alone places the frame in the cycle.
+    const int cycleFrame = radiusPhase >> 1;
+    uint8_t* values = PlasmaFrameStore + static_cast<size_t>(cycleFrame) * PlasmaWindowPixels;
+    if (!recorded[cycleFrame]) {
+        workOutPlasma(values);
+        recorded[cycleFrame] = true;
+    }
+    return values;
+}
+
+}  // namespace
+
+void bluePlasmaFrame(int visit)
+{
+    if (visit != lastPlasmaArgument) {
+        fillRect(60 * ScreenWidth, 640, 360, ColourWhite);
+        lastPlasmaArgument = visit;
+        fillRect(137 * ScreenWidth + 77, 326, 206, 0x0000);
+    }
+
+    paintPlasma(plasmaValues());
 
     anglePhase = (anglePhase + 4) & 0xFF;
     radiusPhase = (radiusPhase + 2) & 0xFF;
@@ -213,7 +269,7 @@ void bluePlasmaRelease()
     PlasmaInvRadiusTable = nullptr;
     PointPair = nullptr;
     Pairs = std::vector<PairTerms>();
-    PairColour = std::vector<uint16_t>();
+    PairValue = std::vector<uint8_t>();
 }
 
 const uint8_t* plasmaAngleTable() { return PlasmaAngleTable; }

@@ -4,15 +4,21 @@
 // angle (256 units per turn, clockwise from straight up) and integer radius
 // about the window centre, and a half-wave sine of 256 bytes. A frame is then
 // nothing but byte look-ups: the swirl value of a pixel mixes its angle and
-// radius with two phases through the sine table, and a 192-entry palette
-// turns the value into a colour. Since a pixel's colour depends on nothing
+// radius with two phases through the sine table, and the palette arithmetic
+// turns the value into a colour. Since a pixel's value depends on nothing
 // but its (radius, angle) pair, and the window holds only about 30000
-// different pairs for its 64000 pixels, each frame works out the colour of
-// every pair once and then paints the window by one look-up per pixel. The
+// different pairs for its 64000 pixels, a frame works out the value of every
+// pair once and then spreads the values over the window. The swirl repeats
+// every 128 frames, so each frame of the cycle is worked out only once: its
+// 64000 values go into the plasmas' shared frame store, and from then on the
+// frame is a stream of value bytes turned into colours eight at a time. The
 // picture band is copied only when the selection changes; the FrameBuffer
 // keeps it between frames.
 #include "scenes/image_plasma.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -21,6 +27,8 @@
 #include "render/framebuffer.h"
 
 uint8_t* HalfSineTable = nullptr;
+uint8_t* PlasmaFrameStore = nullptr;
+int PlasmaStoreUser = PlasmaStoreNobody;
 
 namespace {
 
@@ -34,8 +42,6 @@ constexpr int BandPixels = 270 * ScreenWidth;  // rows 90-359
 
 uint8_t* AngleTable = nullptr;
 uint8_t* RadiusTable = nullptr;
-// t1 + t2 + t3 (0-765) -> RGB565 of the swirl value v = sum / 4, white to peach.
-uint16_t SwirlColour[768];
 
 // What a frame needs of a (radius d, angle a) pair, worked out once.
 struct PairTerms {
@@ -50,12 +56,15 @@ struct PairTerms {
 // neighbouring colours.
 uint16_t* PointPair = nullptr;     // per window point, the number of its pair
 std::vector<PairTerms> Pairs;      // per number, the pair
-std::vector<uint16_t> PairColour;  // per number, this frame's colour
+std::vector<uint8_t> PairValue;    // per number, this frame's swirl value
 uint16_t SinePairPlusB[32 * 256];  // t2 + t3 of this frame, by m and the radius
 
 int phaseA = 0;
 int phaseB = 0;
 int shownPicture = -1;
+
+bool recorded[PlasmaCycle];                // which frames of the cycle the store holds
+uint8_t unstoredValues[PlasmaWindowPixels];  // a frame's values when there is no store
 
 uint8_t* allocateTable(uint8_t* table, size_t size)
 {
@@ -71,6 +80,10 @@ void imagePlasmaInit()
     HalfSineTable = allocateTable(HalfSineTable, 256);
     if (!PointPair)
         PointPair = static_cast<uint16_t*>(std::malloc(WindowPoints * sizeof(uint16_t)));
+    // Its pages are only touched as frames are recorded; without it every
+    // frame is worked out afresh.
+    if (!PlasmaFrameStore)
+        PlasmaFrameStore = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(PlasmaCycle) * PlasmaWindowPixels));
     if (!AngleTable || !RadiusTable || !HalfSineTable || !PointPair) {
         imagePlasmaRelease();
         return;
@@ -104,22 +117,14 @@ void imagePlasmaInit()
         }
         PointPair[i] = static_cast<uint16_t>(number);
     }
-    PairColour.assign(Pairs.size(), 0);
-
-    for (int sum = 0; sum < 768; ++sum) {
-        const int v = sum >> 2;
-        SwirlColour[sum] = static_cast<uint16_t>(0xF800 | (((0xFFFF - 128 * v) & 0xFC00) >> 5) |
-                                                 (((0xFFFF - 240 * v) & 0xF800) >> 11));
-    }
+    PairValue.assign(Pairs.size(), 0);
 }
 
-void imagePlasmaFrame(int selection)
-{
-    if (selection != shownPicture) {
-        copyPixels(FrameBuffer + BandStart, ImageBankPictureList[selection] + BandStart, BandPixels);
-        shownPicture = selection;
-    }
+namespace {
 
+// The swirl values v (0-191) of every window point at the current phases.
+void workOutSwirl(uint8_t* values)
+{
     // The phases are folded into copies of the sine table shifted by them,
     // so that the work per pair is plain look-ups:
     //   s1 = S[a + d - phaseA]                      = sineMinusA[a + d]
@@ -151,23 +156,78 @@ void imagePlasmaFrame(int selection)
 
     const size_t pairs = Pairs.size();
     const PairTerms* pair = Pairs.data();
-    uint16_t* colour = PairColour.data();
+    uint8_t* value = PairValue.data();
     for (size_t n = 0; n < pairs; ++n) {
         const PairTerms p = pair[n];
         const unsigned t1 = sinePlusA[p.difference];
         const unsigned t23 = SinePairPlusB[maskedPlusA[p.radiusSine + sineMinusA[p.sum]] + p.radius];
-        colour[n] = SwirlColour[t1 + t23];
+        value[n] = static_cast<uint8_t>((t1 + t23) >> 2);
     }
+    for (int i = 0; i < WindowPoints; ++i)
+        values[i] = value[PointPair[i]];
+}
 
-    const uint16_t* point = PointPair;
+// colour = 0xF800 | ((0xFFFF - 128v) & 0xFC00) >> 5 | (0xFFFF - 240v) >> 11,
+// white for v = 0 to peach for v = 191; every product fits in 16 bits, so
+// eight pixels at a time in 16-bit lanes give the very same words.
+void paintSwirl(const uint8_t* values)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi16(-1);
+    const __m128i red = _mm_set1_epi16(static_cast<int16_t>(0xF800));
+    const __m128i greenMask = _mm_set1_epi16(static_cast<int16_t>(0xFC00));
+    const __m128i greenScale = _mm_set1_epi16(128);
+    const __m128i blueScale = _mm_set1_epi16(240);
+    const auto colours = [&](__m128i v) {
+        const __m128i green =
+            _mm_srli_epi16(_mm_and_si128(_mm_sub_epi16(ones, _mm_mullo_epi16(v, greenScale)), greenMask), 5);
+        const __m128i blue = _mm_srli_epi16(_mm_sub_epi16(ones, _mm_mullo_epi16(v, blueScale)), 11);
+        return _mm_or_si128(red, _mm_or_si128(green, blue));
+    };
     uint16_t* row = FrameBuffer + WindowTop * ScreenWidth + WindowLeft;
     for (int r = 0; r < WindowHeight; ++r) {
-#pragma GCC unroll 8
-        for (int c = 0; c < WindowWidth; ++c)
-            row[c] = colour[point[c]];
-        point += WindowWidth;
+        for (int c = 0; c < WindowWidth; c += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + c));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c), colours(_mm_unpacklo_epi8(v, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c + 8), colours(_mm_unpackhi_epi8(v, zero)));
+        }
+        values += WindowWidth;
         row += ScreenWidth;
     }
+}
+
+// This frame's values: from the store if the frame has been recorded, else
+// worked out (and recorded).
+const uint8_t* swirlValues()
+{
+    if (!PlasmaFrameStore) {
+        workOutSwirl(unstoredValues);
+        return unstoredValues;
+    }
+    if (PlasmaStoreUser != PlasmaStoreImagePlasma) {
+        PlasmaStoreUser = PlasmaStoreImagePlasma;
+        std::fill(std::begin(recorded), std::end(recorded), false);
+    }
+    // phaseA is always twice phaseB (mod 256), so phaseB alone places the frame in the cycle.
+    const int cycleFrame = phaseB >> 1;
+    uint8_t* values = PlasmaFrameStore + static_cast<size_t>(cycleFrame) * PlasmaWindowPixels;
+    if (!recorded[cycleFrame]) {
+        workOutSwirl(values);
+        recorded[cycleFrame] = true;
+    }
+    return values;
+}
+
+}  // namespace
+
+void imagePlasmaFrame(int selection)
+{
+    if (selection != shownPicture) {
+        copyPixels(FrameBuffer + BandStart, ImageBankPictureList[selection] + BandStart, BandPixels);
+        shownPicture = selection;
+    }
+
+    paintSwirl(swirlValues());
 
     phaseA = (phaseA + 4) & 0xFF;
     phaseB = (phaseB + 2) & 0xFF;
@@ -181,9 +241,12 @@ void imagePlasmaRelease()
     std::free(RadiusTable);
     std::free(HalfSineTable);
     std::free(PointPair);
+    std::free(PlasmaFrameStore);
     PointPair = nullptr;
+    PlasmaFrameStore = nullptr;
+    PlasmaStoreUser = PlasmaStoreNobody;
     Pairs = std::vector<PairTerms>();
-    PairColour = std::vector<uint16_t>();
+    PairValue = std::vector<uint8_t>();
     AngleTable = nullptr;
     RadiusTable = nullptr;
     HalfSineTable = nullptr;

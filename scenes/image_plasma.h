@@ -9,11 +9,25 @@
 
 extern uint8_t* HalfSineTable;  // 256 entries, trunc(255*sin(pi*k/256)); read by the blue plasma
 
-// Builds AngleTable, RadiusTable and HalfSineTable (once; a second call rebuilds in place).
+// Both plasmas repeat exactly every PlasmaCycle frames and never run at the
+// same time, so they share one store of the frames they have worked out: per
+// frame of the cycle, one value byte per pixel of the 320x200 window, which
+// the plasma's own palette arithmetic turns into colours. Allocated (but not
+// touched) by imagePlasmaInit, freed by imagePlasmaRelease. PlasmaStoreUser
+// says whose frames the store holds; a plasma that finds another user there
+// takes the store over and forgets the frames it had recorded.
+constexpr int PlasmaCycle = 128;
+constexpr int PlasmaWindowPixels = 320 * 200;
+enum PlasmaStoreUsers { PlasmaStoreNobody, PlasmaStoreImagePlasma, PlasmaStoreBluePlasma };
+extern uint8_t* PlasmaFrameStore;  // PlasmaCycle * PlasmaWindowPixels bytes, or null
+extern int PlasmaStoreUser;
+
+// Builds AngleTable, RadiusTable and HalfSineTable and allocates PlasmaFrameStore
+// (once; a second call rebuilds in place).
 void imagePlasmaInit();
 // One frame with picture `selection` (0-4) of ImageBankPictureList.
 void imagePlasmaFrame(int selection);
-// Frees the three tables.
+// Frees the three tables and PlasmaFrameStore.
 void imagePlasmaRelease();
 
 // ---- For tests ----------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include "driver/images.h"
+#include "scenes/blue_plasma.h"
 #include "scenes/image_plasma.h"
 #include "support/frame_fixture.h"
 
@@ -180,6 +181,42 @@ TEST_F(ImagePlasma, SwirlRepeatsAfter128Frames)
     EXPECT_NE(frame.snapshot(), first);  // frame 128 is not the first
     imagePlasmaFrame(0);
     EXPECT_EQ(frame.snapshot(), first);
+}
+
+// The two plasmas share one store of recorded frames: each must notice when
+// the other has written over it, in both directions.
+TEST_F(ImagePlasma, PlasmasTakeTurnsWithTheFrameStore)
+{
+    bluePlasmaInit();
+    const auto windowOf = [&](int left, int top) {
+        std::vector<uint16_t> pixels;
+        for (int y = top; y < top + 200; ++y)
+            for (int x = left; x < left + 320; ++x)
+                pixels.push_back(frame.at(x, y));
+        return pixels;
+    };
+    const auto run = [&](bool image) {
+        std::vector<std::vector<uint16_t>> frames;
+        if (image)
+            imagePlasmaResetState();
+        else
+            bluePlasmaResetState();
+        for (int n = 0; n < 6; ++n) {
+            if (image)
+                imagePlasmaFrame(0);
+            else
+                bluePlasmaFrame(1);
+            frames.push_back(image ? windowOf(300, 120) : windowOf(80, 140));
+        }
+        return frames;
+    };
+    const auto swirl = run(true);
+    const auto plasma = run(false);
+    EXPECT_EQ(run(true), swirl);
+    EXPECT_EQ(run(false), plasma);
+    EXPECT_NE(swirl[1], swirl[0]);
+    bluePlasmaResetState();
+    bluePlasmaRelease();
 }
 
 }  // namespace
