@@ -12,15 +12,13 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # Sanitizer build. Any report ends the program at once with a failure; a
-# complete show also ends with LeakSanitizer's look at what is left. The
-# recorded checksums of the tube scenes and of the whole show are checked
-# by the normal build only: the tube's ring corners come out a float step
-# apart when the instrumented code is vectorised differently.
+# complete show also ends with LeakSanitizer's look at what is left. Every
+# test runs here too, the recorded checksums and the golden list included:
+# the instrumented build must draw exactly the same frames.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DORVANTH_SANITIZE=ON > /dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j"$jobs" \
-    -E '^(RingTubeScene|SphereTubeScene)\.FourHundredFramesMatchTheirRecordedChecksums$|^GoldenShow60$'
+    ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 # Fuzzers: the archive with the image loader, and the driver's passes.
 if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
