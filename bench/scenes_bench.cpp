@@ -60,13 +60,7 @@ bool setUpShow()
     loadImageBank();
     if (!checkImageBank())
         return false;
-    imagePlasmaInit();
-    flamePanelsInit();
-    sphereTubeInit();
-    pyramidInit();
-    ringTubeInit();
-    bluePlasmaInit();
-    circleTablesInit();
+    initScenes();
     return true;
 }
 

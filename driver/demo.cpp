@@ -88,6 +88,27 @@ void closeDisplay()
     FrameBuffer = nullptr;
 }
 
+void initScenes()
+{
+    imagePlasmaInit();
+    flamePanelsInit();
+    sphereTubeInit();
+    pyramidInit();
+    ringTubeInit();
+    bluePlasmaInit();
+    circleTablesInit();
+}
+
+void releaseScenes()
+{
+    imagePlasmaRelease();
+    flamePanelsRelease();
+    sphereTubeRelease();
+    pyramidRelease();
+    ringTubeRelease();
+    bluePlasmaRelease();
+}
+
 double frameRate(uint32_t frameCount, uint32_t elapsedMs)
 {
     // The factor is the single-precision 0.001 widened to double.
@@ -146,13 +167,7 @@ int demoMain(int argc, char** argv)
         return 2;
     }
 
-    imagePlasmaInit();
-    flamePanelsInit();
-    sphereTubeInit();
-    pyramidInit();
-    ringTubeInit();
-    bluePlasmaInit();
-    circleTablesInit();
+    initScenes();
 
     const uint32_t startTime = sys::clockMillis();
     uint32_t frameCount = 0;
@@ -182,12 +197,7 @@ int demoMain(int argc, char** argv)
 
     closeDisplay();
     releaseImageBank();
-    imagePlasmaRelease();
-    flamePanelsRelease();
-    sphereTubeRelease();
-    pyramidRelease();
-    ringTubeRelease();
-    bluePlasmaRelease();
+    releaseScenes();
     if (!sys::musicStopModule(MusicModule))
         fatalSoundError();
     if (!sys::musicFreeModule(MusicModule))

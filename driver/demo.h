@@ -12,6 +12,11 @@ extern sys::MusicModule* MusicModule;
 int demoMain(int argc, char** argv);
 
 bool openDisplay();
+// The scene modules' set-ups in the show's order, once the ImageBank is
+// loaded (the circle tables last), and their releases after the display is
+// closed (the circle tables are static and stay).
+void initScenes();
+void releaseScenes();
 void closeDisplay();
 [[noreturn]] void fatalSoundError();
 void printWithDots(const char* text, int count);

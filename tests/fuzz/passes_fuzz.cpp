@@ -18,13 +18,6 @@
 #include "driver/images.h"
 #include "driver/timeline.h"
 #include "platform/headless.h"
-#include "scenes/blue_plasma.h"
-#include "scenes/flame_panels.h"
-#include "scenes/image_plasma.h"
-#include "scenes/pyramid.h"
-#include "scenes/ring_tube.h"
-#include "scenes/sphere_tube.h"
-#include "scenes/strip_scroller.h"
 
 namespace {
 
@@ -45,13 +38,7 @@ void startShow()
         std::fprintf(stderr, "passes_fuzz: the default data in %s is not usable\n", ORVANTH_FUZZ_DATA_DIR);
         std::abort();
     }
-    imagePlasmaInit();
-    flamePanelsInit();
-    sphereTubeInit();
-    pyramidInit();
-    ringTubeInit();
-    bluePlasmaInit();
-    circleTablesInit();
+    initScenes();
 }
 
 }  // namespace
