@@ -13,6 +13,7 @@
 
 #include "driver/demo.h"
 #include "platform/headless.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -30,14 +31,6 @@ void copyFile(const std::string& from, const std::string& to)
 std::string defaultDataDirectory()
 {
     return std::string(ORVANTH_BINARY_DIR) + "/data";
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 bool fileExists(const std::string& path)
@@ -90,9 +83,9 @@ ChildShowResult runChildShow(const std::function<void()>& setup, bool withData,
     waitpid(child, &wstatus, 0);
     if (WIFEXITED(wstatus))
         result.status = WEXITSTATUS(wstatus);
-    result.output = readFile(result.directory + "/stdout.txt");
-    result.errors = readFile(result.directory + "/stderr.txt");
-    std::istringstream counts(readFile(result.directory + "/counts.txt"));
+    result.output = readBytes(result.directory + "/stdout.txt");
+    result.errors = readBytes(result.directory + "/stderr.txt");
+    std::istringstream counts(readBytes(result.directory + "/counts.txt"));
     counts >> result.passes >> result.presents;
     return result;
 }

@@ -27,5 +27,4 @@ void countChildPass();
 
 // The directory holding the default data written by the build.
 std::string defaultDataDirectory();
-std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
