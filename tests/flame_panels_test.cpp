@@ -302,6 +302,20 @@ TEST_F(FlamePanelsTest, BackdropOnceAndPanelsThroughTheRamps)
     EXPECT_EQ(frame.at(10, 200), 0x0001);
 }
 
+// Rows 198 and 199 of the RisenField keep whatever they hold, so they can
+// show every field value through both ramps.
+TEST_F(FlamePanelsTest, PanelsShowEveryRampEntry)
+{
+    for (int k = 0; k < 2 * W; ++k) risen()[198 * W + k] = static_cast<uint8_t>(k * 7);
+    flamePanelsFrame();
+    for (int k = 0; k < 2 * W; ++k) {
+        const int x = k % W, y = 338 + k / W;
+        const uint8_t j = static_cast<uint8_t>(k * 7);
+        ASSERT_EQ(frame.at(140 + x, y), flamePanelsOrangeWords()[j]) << int(j);
+        ASSERT_EQ(frame.at(340 + x, y), flamePanelsBlueWords()[j]) << int(j);
+    }
+}
+
 TEST_F(FlamePanelsTest, CoolingMapScrollsUpCyclically)
 {
     for (int k = 0; k < FlameFieldCells; ++k) cooling()[k] = static_cast<uint8_t>(k / W);
