@@ -19,32 +19,33 @@ namespace {
 constexpr double DepthNumerator = 65536.0;
 constexpr double MinimumShadeDenominator = 0.001;
 
-// R(d) = ceil(2^36 / d) = (2^36 + e) / d with 0 <= e < d < 2^10. For
-// 0 <= m < 2^26, m R(d) / 2^36 = m / d + m e / (d 2^36), and the second term
-// is below 1 / d because m e < 2^36. m / d lies at least 1 / d below the next
-// integer (or is one), so adding less than 1 / d leaves its floor alone:
-// floor(m R(d) / 2^36) = floor(m / d) over the whole domain.
+// M(d) = floor(2^36 / d) + 1 = (2^36 + e) / d with 1 <= e <= d < 2^10. For
+// |n| < 2^26 the product n M(d) / 2^36 = n / d + n e / (d 2^36) is n / d
+// moved away from zero by less than 1 / d. Above zero that leaves the floor
+// alone, as n / d lies at least 1 / d below the next integer (or is one).
+// Below zero it moves n / d past the integer it may sit on, but not past the
+// one below, so the floor is one less than the truncation:
+// trunc(n / d) = floor(n M(d) / 2^36) - (n < 0), one multiplication and no
+// magnitude or sign fixing around it.
 constexpr int ReciprocalShift = 36;
 
-// The entry for 0 is 0, so a single-pixel span steps its key by 0 without
-// a test of its own.
+// The entry for 0 is 0: the step of a single-pixel span, and the slopes of
+// a part without rows, come out of the same multiplication without a test
+// (and are not used).
 struct Reciprocals {
-    uint64_t of[QuotientDivisorLimit];
+    int64_t of[QuotientDivisorLimit];
     constexpr Reciprocals() : of()
     {
-        for (uint64_t d = 1; d < QuotientDivisorLimit; ++d)
-            of[d] = ((uint64_t{1} << ReciprocalShift) + d - 1) / d;
+        for (int64_t d = 1; d < QuotientDivisorLimit; ++d)
+            of[d] = (int64_t{1} << ReciprocalShift) / d + 1;
     }
 };
 constexpr Reciprocals reciprocals;
 
-// Truncation toward zero: the quotient of the magnitude, given the sign back.
+// Truncation toward zero.
 inline int32_t quotient(int32_t n, int32_t d)
 {
-    const int32_t sign = n >> 31;  // 0 or -1
-    const uint64_t magnitude = static_cast<uint32_t>((n ^ sign) - sign);
-    const int32_t q = static_cast<int32_t>((magnitude * reciprocals.of[d]) >> ReciprocalShift);
-    return (q ^ sign) - sign;
+    return static_cast<int32_t>((static_cast<int64_t>(n) * reciprocals.of[d]) >> ReciprocalShift) - (n >> 31);
 }
 
 // Rx(angleX) * Ry(-angleY) * Rz(angleZ) for column vectors.
@@ -170,108 +171,115 @@ struct LaneMasks {
 };
 constexpr LaneMasks laneMasks;
 
-// The same span eight pixels at a time, for keys that fit in 16 bits.
-// keyStep is truncated toward zero, so every key of a span lies between its
-// keyLeft and keyRight and fits as well: the 16-bit lanes, stepping modulo
-// 2^16, hold the keys themselves, the signed 16-bit compare is the compare
-// with the sign-extended entry, and a stored lane is the key's low 16 bits.
-// Each group reads and writes back whole vectors, the lanes past the span's
-// end keeping what they read; those reads stay inside the arrays because the
-// last row, 479, is never drawn.
-struct VectorSpan {
-    __m128i colour;
+inline __m128i lanesUpTo(int32_t n)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(laneMasks.upTo[n]));
+}
 
-    void operator()(uint16_t* row, int16_t* depthRow, int32_t xLeft, int32_t xRight, int32_t keyLeft,
-                    int32_t keyRight) const
-    {
-        int32_t left = (xRight - xLeft) >> 16;  // pixels after the current one
-        if (left < 0)
-            return;
-        const int32_t keyStep = quotient(keyRight - keyLeft, left);  // 0 for a single pixel
-        const int32_t first = xLeft >> 16;
-        __m128i* pixel = reinterpret_cast<__m128i*>(row + first);
-        __m128i* depth = reinterpret_cast<__m128i*>(depthRow + first);
-        __m128i keys = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(keyLeft)),
-                                     _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
-                                                     _mm_set1_epi16(static_cast<int16_t>(keyStep))));
-        for (; left >= 8; left -= 8) {
-            group(pixel++, depth++, keys, _mm_set1_epi16(-1));
-            keys = _mm_add_epi16(keys, _mm_set1_epi16(static_cast<int16_t>(keyStep * 8)));
-        }
-        group(pixel, depth, keys, _mm_loadu_si128(reinterpret_cast<const __m128i*>(laneMasks.upTo[left])));
-    }
-
-    void group(__m128i* pixel, __m128i* depth, __m128i keys, __m128i inside) const
-    {
-        const __m128i oldDepth = _mm_loadu_si128(depth);
-        const __m128i nearer = _mm_and_si128(_mm_cmpgt_epi16(keys, oldDepth), inside);
-        _mm_storeu_si128(depth, _mm_or_si128(_mm_and_si128(nearer, keys), _mm_andnot_si128(nearer, oldDepth)));
-        const __m128i oldPixels = _mm_loadu_si128(pixel);
-        _mm_storeu_si128(pixel, _mm_or_si128(_mm_and_si128(nearer, colour), _mm_andnot_si128(nearer, oldPixels)));
-    }
-};
-
-// The current row and its left and right ends: 16.16 positions, integer keys.
-// Passed and returned by value: the vector stores may alias anything in
-// memory, so ends kept behind a reference would be reloaded after each span.
+// The ends of the current row, 16.16 positions and integer keys, and how
+// they move from one row to the next.
 struct Edges {
-    uint16_t* row;
-    int16_t* depthRow;
     int32_t xLeft;
     int32_t xRight;
     int32_t keyLeft;
     int32_t keyRight;
 };
 
-// Draws rows spans from the current row down, stepping both ends after each.
-template <typename Span>
-inline Edges drawRows(const Span& span, Edges e, int32_t rows, int32_t stepXLeft, int32_t stepKeyLeft,
-                      int32_t stepXRight, int32_t stepKeyRight)
+inline Edges stepped(const Edges& e, const Edges& step, int32_t times)
 {
-    for (int32_t n = rows; n > 0; --n) {
-        span(e.row, e.depthRow, e.xLeft, e.xRight, e.keyLeft, e.keyRight);
-        e.row += ScreenWidth;
-        e.depthRow += ScreenWidth;
-        e.xLeft += stepXLeft;
-        e.xRight += stepXRight;
-        e.keyLeft += stepKeyLeft;
-        e.keyRight += stepKeyRight;
+    return Edges{e.xLeft + times * step.xLeft, e.xRight + times * step.xRight, e.keyLeft + times * step.keyLeft,
+                 e.keyRight + times * step.keyRight};
+}
+
+inline bool outsideInt16(int32_t v)
+{
+    return static_cast<uint32_t>(v - INT16_MIN) > UINT16_MAX;
+}
+
+inline bool offScreenRow(int32_t x)
+{
+    return static_cast<uint32_t>(x) >= static_cast<uint32_t>(ScreenWidth) * 65536u;
+}
+
+// The ends move linearly, so when they fit at the first and the last row of
+// a part they fit at every row in between: keys in 16 bits and positions on
+// the row. Usually they do; the ends of a degenerate triangle (two vertices
+// on one pixel) can step with another edge's key slope and leave it.
+inline bool vectorDomain(const Edges& e, const Edges& step, int32_t rows)
+{
+    const Edges last = stepped(e, step, rows - 1);
+    return !(outsideInt16(e.keyLeft) | outsideInt16(e.keyRight) | outsideInt16(last.keyLeft) |
+             outsideInt16(last.keyRight) | offScreenRow(e.xLeft) | offScreenRow(e.xRight) |
+             offScreenRow(last.xLeft) | offScreenRow(last.xRight));
+}
+
+// Eight pixels of a span: lanes outside inside keep what they held.
+inline void group(__m128i* pixel, __m128i* depth, __m128i keys, __m128i inside, __m128i colour)
+{
+    const __m128i oldDepth = _mm_loadu_si128(depth);
+    const __m128i nearer = _mm_and_si128(_mm_cmpgt_epi16(keys, oldDepth), inside);
+    _mm_storeu_si128(depth, _mm_or_si128(_mm_and_si128(nearer, keys), _mm_andnot_si128(nearer, oldDepth)));
+    const __m128i oldPixels = _mm_loadu_si128(pixel);
+    _mm_storeu_si128(pixel, _mm_or_si128(_mm_and_si128(nearer, colour), _mm_andnot_si128(nearer, oldPixels)));
+}
+
+// The spans of rows rows from row down, eight pixels at a time. Inside the
+// vector domain keyStep is truncated toward zero, so every key of a span
+// lies between its keyLeft and keyRight and fits in 16 bits too: the 16-bit
+// lanes, stepping modulo 2^16, hold the keys themselves, the signed 16-bit
+// compare is the compare with the sign-extended entry, and a stored lane is
+// the key's low 16 bits. Each group reads and writes back whole vectors, the
+// lanes past the span's end keeping what they read; those reads stay inside
+// the arrays because the last row, 479, is never drawn. An empty row (the
+// right end truncated left of the left one) touches no memory at all.
+inline Edges drawRowsVector(uint16_t* row, int16_t* depthRow, __m128i colour, Edges e, const Edges& step,
+                            int32_t rows)
+{
+    const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    for (; rows > 0; --rows) {
+        int32_t after = (e.xRight - e.xLeft) >> 16;  // pixels after the first
+        if (after >= 0) {
+            const int32_t keyStep = quotient(e.keyRight - e.keyLeft, after);
+            __m128i keys = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(e.keyLeft)),
+                                         _mm_mullo_epi16(ramp, _mm_set1_epi16(static_cast<int16_t>(keyStep))));
+            const int32_t first = e.xLeft >> 16;
+            __m128i* pixel = reinterpret_cast<__m128i*>(row + first);
+            __m128i* depth = reinterpret_cast<__m128i*>(depthRow + first);
+            for (; after >= 8; after -= 8) {
+                group(pixel++, depth++, keys, _mm_set1_epi16(-1), colour);
+                keys = _mm_add_epi16(keys, _mm_set1_epi16(static_cast<int16_t>(keyStep * 8)));
+            }
+            group(pixel, depth, keys, lanesUpTo(after), colour);
+        }
+        row += ScreenWidth;
+        depthRow += ScreenWidth;
+        e.xLeft += step.xLeft;
+        e.xRight += step.xRight;
+        e.keyLeft += step.keyLeft;
+        e.keyRight += step.keyRight;
     }
     return e;
 }
 
-inline bool fitsInt16(int32_t v)
+// The same rows one pixel at a time, for the parts outside the vector domain.
+Edges drawRowsPlain(uint16_t* row, int16_t* depthRow, uint16_t colour, Edges e, const Edges& step, int32_t rows)
 {
-    return v >= INT16_MIN && v <= INT16_MAX;
-}
-
-inline bool onScreenRow(int32_t x)
-{
-    return x >= 0 && x < ScreenWidth * 65536;
-}
-
-// One part of a triangle, upper or lower: rows spans from e down. The ends
-// move linearly, so when they fit at the first and the last row they fit at
-// every row in between: keys in 16 bits and positions on the row, the domain
-// of VectorSpan. Usually they do; the ends of a degenerate triangle (two
-// vertices on one pixel) can step with another edge's key slope and leave it.
-inline Edges drawPart(uint16_t colour, Edges e, int32_t rows, int32_t stepXLeft, int32_t stepKeyLeft,
-                      int32_t stepXRight, int32_t stepKeyRight)
-{
-    const int32_t last = rows - 1;
-    if (fitsInt16(e.keyLeft) && fitsInt16(e.keyLeft + last * stepKeyLeft) && fitsInt16(e.keyRight) &&
-        fitsInt16(e.keyRight + last * stepKeyRight) && onScreenRow(e.xLeft) &&
-        onScreenRow(e.xLeft + last * stepXLeft) && onScreenRow(e.xRight) &&
-        onScreenRow(e.xRight + last * stepXRight)) {
-        return drawRows(VectorSpan{_mm_set1_epi16(static_cast<int16_t>(colour))}, e, rows, stepXLeft,
-                        stepKeyLeft, stepXRight, stepKeyRight);
+    for (; rows > 0; --rows) {
+        PlainSpan{colour}(row, depthRow, e.xLeft, e.xRight, e.keyLeft, e.keyRight);
+        row += ScreenWidth;
+        depthRow += ScreenWidth;
+        e.xLeft += step.xLeft;
+        e.xRight += step.xRight;
+        e.keyLeft += step.keyLeft;
+        e.keyRight += step.keyRight;
     }
-    return drawRows(PlainSpan{colour}, e, rows, stepXLeft, stepKeyLeft, stepXRight, stepKeyRight);
+    return e;
 }
 
 // Sorting and edge stepping of a shaded triangle. The vertex guarantees (on
 // the screen, keys 0..32767) keep every edge quotient inside the domain of
-// quotient(): |dx| * 65536 < 2^26, |dkey| < 2^15, heights < 480.
+// quotient(): |dx| * 65536 < 2^26, |dkey| < 2^15, heights < 480. The upper
+// and the lower part go through the same row loop, one after the other.
 void fillTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour)
 {
     // Three compare-and-swaps; equal rows never swap.
@@ -288,41 +296,45 @@ void fillTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVe
     if (A->y > B->y) {
         swap = A; A = B; B = swap;
     }
-    if (C->y == A->y)
-        return;
-
     const int32_t heightAC = C->y - A->y;
+    if (heightAC == 0)
+        return;
+    const int32_t heightAB = B->y - A->y;
+    const int32_t heightBC = C->y - B->y;
     const int32_t dxAC = quotient((C->x - A->x) * 65536, heightAC);
     const int32_t dzAC = quotient(C->depthKey - A->depthKey, heightAC);
+    const int32_t dxAB = quotient((B->x - A->x) * 65536, heightAB);
+    const int32_t dzAB = quotient(B->depthKey - A->depthKey, heightAB);
+    const int32_t dxBC = quotient((C->x - B->x) * 65536, heightBC);
+    const int32_t dzBC = quotient(C->depthKey - B->depthKey, heightBC);
+
+    Edges e;
+    Edges steps[2] = {};
+    int32_t rows[2] = {heightAB, heightBC};
+    if (heightAB > 0) {
+        e = Edges{A->x * 65536, A->x * 65536, A->depthKey, A->depthKey};
+        steps[0] = dxAC > dxAB ? Edges{dxAB, dxAC, dzAB, dzAC} : Edges{dxAC, dxAB, dzAC, dzAB};
+    } else if (A->x < B->x) {
+        e = Edges{A->x * 65536, B->x * 65536, A->depthKey, B->depthKey};
+    } else {
+        e = Edges{B->x * 65536, A->x * 65536, B->depthKey, A->depthKey};
+    }
+    steps[1] = dxBC > dxAC ? Edges{dxBC, dxAC, dzBC, dzAC} : Edges{dxAC, dxBC, dzAC, dzBC};
 
     uint16_t* row = FrameBuffer + A->y * ScreenWidth;
     int16_t* depthRow = DepthBuffer + A->y * ScreenWidth;
-    Edges edges;
-
-    const int32_t heightAB = B->y - A->y;
-    if (heightAB > 0) {
-        const int32_t dxAB = quotient((B->x - A->x) * 65536, heightAB);
-        const int32_t dzAB = quotient(B->depthKey - A->depthKey, heightAB);
-        edges = Edges{row, depthRow, A->x * 65536, A->x * 65536, A->depthKey, A->depthKey};
-        if (dxAC > dxAB)
-            edges = drawPart(colour, edges, heightAB, dxAB, dzAB, dxAC, dzAC);
+    const __m128i colours = _mm_set1_epi16(static_cast<int16_t>(colour));
+    for (int part = 0; part < 2; ++part) {
+        const int32_t n = rows[part];
+        if (n <= 0)
+            continue;
+        if (vectorDomain(e, steps[part], n))
+            e = drawRowsVector(row, depthRow, colours, e, steps[part], n);
         else
-            edges = drawPart(colour, edges, heightAB, dxAC, dzAC, dxAB, dzAB);
-    } else if (A->x < B->x) {
-        edges = Edges{row, depthRow, A->x * 65536, B->x * 65536, A->depthKey, B->depthKey};
-    } else {
-        edges = Edges{row, depthRow, B->x * 65536, A->x * 65536, B->depthKey, A->depthKey};
+            e = drawRowsPlain(row, depthRow, colour, e, steps[part], n);
+        row += n * ScreenWidth;
+        depthRow += n * ScreenWidth;
     }
-
-    const int32_t heightBC = C->y - B->y;
-    if (heightBC <= 0)
-        return;
-    const int32_t dxBC = quotient((C->x - B->x) * 65536, heightBC);
-    const int32_t dzBC = quotient(C->depthKey - B->depthKey, heightBC);
-    if (dxBC > dxAC)
-        drawPart(colour, edges, heightBC, dxBC, dzBC, dxAC, dzAC);
-    else
-        drawPart(colour, edges, heightBC, dxAC, dzAC, dxBC, dzBC);
 }
 
 }  // namespace
