@@ -86,6 +86,31 @@ inline void project(const Pipeline3D& pipeline, float wx, float wy, float wz, fl
     out.depth = depth;
 }
 
+// projectPoint and the vertex's raster form. Both divide a constant by the
+// same depth: one two-lane division gives both quotients, each lane rounded
+// as its own scalar division would be.
+inline void projectAndConvert(const Pipeline3D& pipeline, float wx, float wy, float wz, float distance,
+                              float focal, ProjectedVertex& out)
+{
+    const float* m = pipeline.matrix.m;
+    const double x = wx;
+    const double y = wy;
+    const double z = wz;
+    const float vx = static_cast<float>(m[0] * x + m[1] * y + m[2] * z);
+    const float vy = static_cast<float>(m[3] * x + m[4] * y + m[5] * z);
+    const float vz = static_cast<float>(m[6] * x + m[7] * y + m[8] * z);
+    const float depth = static_cast<float>(static_cast<double>(vz) + distance);
+    const __m128d quotients =
+        _mm_div_pd(_mm_setr_pd(focal, DepthNumerator), _mm_set1_pd(static_cast<double>(depth)));
+    const double f = _mm_cvtsd_f64(quotients);
+    out.screen.x = static_cast<float>(vx * f + 320.0);
+    out.screen.y = static_cast<float>(240.0 - f * vy);
+    out.screen.depth = depth;
+    out.raster.x = static_cast<int32_t>(out.screen.x);
+    out.raster.y = static_cast<int32_t>(out.screen.y);
+    out.raster.depthKey = _mm_cvttsd_si32(_mm_unpackhi_pd(quotients, quotients));
+}
+
 inline RasterVertex toRaster(const ScreenVertex& p)
 {
     return RasterVertex{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y),
@@ -328,7 +353,11 @@ void fillTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVe
         const int32_t n = rows[part];
         if (n <= 0)
             continue;
-        if (vectorDomain(e, steps[part], n))
+        // Both ends of the upper part start at A and each stays between A and
+        // the far end of its own edge, so the vertex guarantees keep it in
+        // the vector domain; only the lower part can mix an edge's start with
+        // another edge's slopes.
+        if (part == 0 || vectorDomain(e, steps[part], n))
             e = drawRowsVector(row, depthRow, colours, e, steps[part], n);
         else
             e = drawRowsPlain(row, depthRow, colour, e, steps[part], n);
@@ -382,10 +411,14 @@ ScreenVertex projectPoint(const Pipeline3D& pipeline, float wx, float wy, float 
 void projectVertex(const Pipeline3D& pipeline, float wx, float wy, float wz, float distance, float focal,
                    ProjectedVertex& out)
 {
-    project(pipeline, wx, wy, wz, distance, focal, out.screen);
-    out.raster.x = static_cast<int32_t>(out.screen.x);
-    out.raster.y = static_cast<int32_t>(out.screen.y);
-    out.raster.depthKey = static_cast<int32_t>(DepthNumerator / static_cast<double>(out.screen.depth));
+    projectAndConvert(pipeline, wx, wy, wz, distance, focal, out);
+}
+
+void projectVertices(const Pipeline3D& pipeline, const float* xyz, int count, float distance, float focal,
+                     ProjectedVertex* out)
+{
+    for (int i = 0; i < count; ++i, xyz += 3)
+        projectAndConvert(pipeline, xyz[0], xyz[1], xyz[2], distance, focal, out[i]);
 }
 
 void drawTriangle(Pipeline3D& pipeline, const ScreenVertex& p0, const ScreenVertex& p1,
@@ -408,4 +441,17 @@ void drawProjectedTriangle(const Pipeline3D& pipeline, const ProjectedVertex& p0
     if (!shadeTriangle(pipeline.shadeScale, p0.screen, p1.screen, p2.screen, r, g, b, colour))
         return;
     fillTriangle(p0.raster, p1.raster, p2.raster, colour);
+}
+
+void drawProjectedTriangles(const Pipeline3D& pipeline, const ProjectedVertex* vertices,
+                            const uint16_t (*corners)[3], int count, int r, int g, int b)
+{
+    for (int i = 0; i < count; ++i) {
+        const ProjectedVertex& p0 = vertices[corners[i][0]];
+        const ProjectedVertex& p1 = vertices[corners[i][1]];
+        const ProjectedVertex& p2 = vertices[corners[i][2]];
+        uint16_t colour;
+        if (shadeTriangle(pipeline.shadeScale, p0.screen, p1.screen, p2.screen, r, g, b, colour))
+            fillTriangle(p0.raster, p1.raster, p2.raster, colour);
+    }
 }

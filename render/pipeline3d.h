@@ -60,6 +60,13 @@ void projectVertex(const Pipeline3D& pipeline, float wx, float wy, float wz, flo
                    ProjectedVertex& out);
 void drawProjectedTriangle(const Pipeline3D& pipeline, const ProjectedVertex& p0, const ProjectedVertex& p1,
                            const ProjectedVertex& p2, int r, int g, int b);
+// The same for a whole mesh: count points of three floats (x, y, z) into
+// out, and count triangles given as three indices into vertices each, drawn
+// in order.
+void projectVertices(const Pipeline3D& pipeline, const float* xyz, int count, float distance, float focal,
+                     ProjectedVertex* out);
+void drawProjectedTriangles(const Pipeline3D& pipeline, const ProjectedVertex* vertices,
+                            const uint16_t (*corners)[3], int count, int r, int g, int b);
 
 // trunc(n / d) for |n| < 2^26 and 1 <= d < QuotientDivisorLimit, by one
 // multiplication with a tabulated reciprocal; exact over that whole domain.

@@ -23,6 +23,7 @@ PyramidMesh mesh;
 Pipeline3D pyramidPipeline;
 bool pyramidBackdropDrawn = false;
 ProjectedVertex projected[PyramidVertexLimit];
+static_assert(sizeof(PyramidVertex) == 3 * sizeof(float), "the projection reads the vertices as plain floats");
 
 constexpr float PyramidDistance = 20.0f;
 constexpr float PyramidFocal = 180.0f;
@@ -141,13 +142,8 @@ void pyramidFrame()
     clearDepthBuffer();
     // Screen rows 60-419 of columns 140-489 from picture rows 0-359.
     copyStrided(FrameBuffer + 60 * ScreenWidth + 140, CowPicture + 140, 350, 360, 580, 580);
-    for (int i = 0; i < mesh.vertexCount; ++i) {
-        const PyramidVertex& v = mesh.vertex[i];
-        projectVertex(pyramidPipeline, v.x, v.y, v.z, PyramidDistance, PyramidFocal, projected[i]);
-    }
-    for (int i = 0; i < mesh.count; ++i) {
-        const uint16_t* c = mesh.corner[i];
-        drawProjectedTriangle(pyramidPipeline, projected[c[0]], projected[c[1]], projected[c[2]], 255, 155, 115);
-    }
+    projectVertices(pyramidPipeline, &mesh.vertex[0].x, mesh.vertexCount, PyramidDistance, PyramidFocal,
+                    projected);
+    drawProjectedTriangles(pyramidPipeline, projected, mesh.corner, mesh.count, 255, 155, 115);
     advanceRotation(pyramidPipeline, 0.01f, 0.076f, 0.023f);
 }
