@@ -184,21 +184,23 @@ struct PlainSpan {
     }
 };
 
-// Lanes 0..n of a group of eight, for n = 0..7.
-struct LaneMasks {
+// Lanes 0..n of a group of eight keep their keys under this ceiling, for
+// n = 0..7; the lanes past them become the least 16-bit key, which is
+// nearer than no entry and so leaves the pixel and its depth alone.
+struct LaneCeilings {
     int16_t upTo[8][8];
-    constexpr LaneMasks() : upTo()
+    constexpr LaneCeilings() : upTo()
     {
         for (int n = 0; n < 8; ++n)
             for (int lane = 0; lane < 8; ++lane)
-                upTo[n][lane] = lane <= n ? -1 : 0;
+                upTo[n][lane] = lane <= n ? INT16_MAX : INT16_MIN;
     }
 };
-constexpr LaneMasks laneMasks;
+constexpr LaneCeilings laneCeilings;
 
-inline __m128i lanesUpTo(int32_t n)
+inline __m128i keysUpTo(__m128i keys, int32_t n)
 {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(laneMasks.upTo[n]));
+    return _mm_min_epi16(keys, _mm_loadu_si128(reinterpret_cast<const __m128i*>(laneCeilings.upTo[n])));
 }
 
 // The ends of the current row, 16.16 positions and integer keys, and how
@@ -238,14 +240,16 @@ inline bool vectorDomain(const Edges& e, const Edges& step, int32_t rows)
              offScreenRow(last.xLeft) | offScreenRow(last.xRight));
 }
 
-// Eight pixels of a span: lanes outside inside keep what they held.
-inline void group(__m128i* pixel, __m128i* depth, __m128i keys, __m128i inside, __m128i colour)
+// Eight pixels of a span. A nearer key is a greater one, so the depth
+// entries become the greater of key and entry, and the pixels take the
+// colour where the key was greater.
+inline void group(__m128i* pixel, __m128i* depth, __m128i keys, __m128i colour)
 {
     const __m128i oldDepth = _mm_loadu_si128(depth);
-    const __m128i nearer = _mm_and_si128(_mm_cmpgt_epi16(keys, oldDepth), inside);
-    _mm_storeu_si128(depth, _mm_or_si128(_mm_and_si128(nearer, keys), _mm_andnot_si128(nearer, oldDepth)));
+    const __m128i nearer = _mm_cmpgt_epi16(keys, oldDepth);
+    _mm_storeu_si128(depth, _mm_max_epi16(keys, oldDepth));
     const __m128i oldPixels = _mm_loadu_si128(pixel);
-    _mm_storeu_si128(pixel, _mm_or_si128(_mm_and_si128(nearer, colour), _mm_andnot_si128(nearer, oldPixels)));
+    _mm_storeu_si128(pixel, _mm_xor_si128(oldPixels, _mm_and_si128(nearer, _mm_xor_si128(oldPixels, colour))));
 }
 
 // The spans of rows rows from row down, eight pixels at a time. Inside the
@@ -257,7 +261,7 @@ inline void group(__m128i* pixel, __m128i* depth, __m128i keys, __m128i inside, 
 // lanes past the span's end keeping what they read; those reads stay inside
 // the arrays because the last row, 479, is never drawn. An empty row (the
 // right end truncated left of the left one) touches no memory at all.
-inline Edges drawRowsVector(uint16_t* row, int16_t* depthRow, __m128i colour, Edges e, const Edges& step,
+__attribute__((always_inline)) inline Edges drawRowsVector(uint16_t* row, int16_t* depthRow, __m128i colour, Edges e, const Edges& step,
                             int32_t rows)
 {
     const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
@@ -270,11 +274,11 @@ inline Edges drawRowsVector(uint16_t* row, int16_t* depthRow, __m128i colour, Ed
             const int32_t first = e.xLeft >> 16;
             __m128i* pixel = reinterpret_cast<__m128i*>(row + first);
             __m128i* depth = reinterpret_cast<__m128i*>(depthRow + first);
-            for (; after >= 8; after -= 8) {
-                group(pixel++, depth++, keys, _mm_set1_epi16(-1), colour);
+            for (; __builtin_expect(after >= 8, 0); after -= 8) {
+                group(pixel++, depth++, keys, colour);
                 keys = _mm_add_epi16(keys, _mm_set1_epi16(static_cast<int16_t>(keyStep * 8)));
             }
-            group(pixel, depth, keys, lanesUpTo(after), colour);
+            group(pixel, depth, keysUpTo(keys, after), colour);
         }
         row += ScreenWidth;
         depthRow += ScreenWidth;
@@ -333,37 +337,33 @@ void fillTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVe
     const int32_t dxBC = quotient((C->x - B->x) * 65536, heightBC);
     const int32_t dzBC = quotient(C->depthKey - B->depthKey, heightBC);
 
+    uint16_t* row = FrameBuffer + A->y * ScreenWidth;
+    int16_t* depthRow = DepthBuffer + A->y * ScreenWidth;
+    const __m128i colours = _mm_set1_epi16(static_cast<int16_t>(colour));
     Edges e;
-    Edges steps[2] = {};
-    int32_t rows[2] = {heightAB, heightBC};
     if (heightAB > 0) {
+        // Both ends start at A and each stays between A and the far end of
+        // its own edge, so the vertex guarantees keep the upper part in the
+        // vector domain.
         e = Edges{A->x * 65536, A->x * 65536, A->depthKey, A->depthKey};
-        steps[0] = dxAC > dxAB ? Edges{dxAB, dxAC, dzAB, dzAC} : Edges{dxAC, dxAB, dzAC, dzAB};
+        const Edges step = dxAC > dxAB ? Edges{dxAB, dxAC, dzAB, dzAC} : Edges{dxAC, dxAB, dzAC, dzAB};
+        e = drawRowsVector(row, depthRow, colours, e, step, heightAB);
+        row += heightAB * ScreenWidth;
+        depthRow += heightAB * ScreenWidth;
     } else if (A->x < B->x) {
         e = Edges{A->x * 65536, B->x * 65536, A->depthKey, B->depthKey};
     } else {
         e = Edges{B->x * 65536, A->x * 65536, B->depthKey, A->depthKey};
     }
-    steps[1] = dxBC > dxAC ? Edges{dxBC, dxAC, dzBC, dzAC} : Edges{dxAC, dxBC, dzAC, dzBC};
-
-    uint16_t* row = FrameBuffer + A->y * ScreenWidth;
-    int16_t* depthRow = DepthBuffer + A->y * ScreenWidth;
-    const __m128i colours = _mm_set1_epi16(static_cast<int16_t>(colour));
-    for (int part = 0; part < 2; ++part) {
-        const int32_t n = rows[part];
-        if (n <= 0)
-            continue;
-        // Both ends of the upper part start at A and each stays between A and
-        // the far end of its own edge, so the vertex guarantees keep it in
-        // the vector domain; only the lower part can mix an edge's start with
-        // another edge's slopes.
-        if (part == 0 || vectorDomain(e, steps[part], n))
-            e = drawRowsVector(row, depthRow, colours, e, steps[part], n);
-        else
-            e = drawRowsPlain(row, depthRow, colour, e, steps[part], n);
-        row += n * ScreenWidth;
-        depthRow += n * ScreenWidth;
-    }
+    if (heightBC <= 0)
+        return;
+    // The lower part carries on from the upper one's ends, which may meet
+    // the other edge's slopes: it is tested.
+    const Edges step = dxBC > dxAC ? Edges{dxBC, dxAC, dzBC, dzAC} : Edges{dxAC, dxBC, dzAC, dzBC};
+    if (vectorDomain(e, step, heightBC))
+        drawRowsVector(row, depthRow, colours, e, step, heightBC);
+    else
+        drawRowsPlain(row, depthRow, colour, e, step, heightBC);
 }
 
 }  // namespace
