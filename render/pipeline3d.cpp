@@ -341,26 +341,34 @@ void fillTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVe
     int16_t* depthRow = DepthBuffer + A->y * ScreenWidth;
     const __m128i colours = _mm_set1_epi16(static_cast<int16_t>(colour));
     Edges e;
+    bool leftFromB;  // the left end is the one that reached, or starts at, B
     if (heightAB > 0) {
         // Both ends start at A and each stays between A and the far end of
         // its own edge, so the vertex guarantees keep the upper part in the
         // vector domain.
         e = Edges{A->x * 65536, A->x * 65536, A->depthKey, A->depthKey};
-        const Edges step = dxAC > dxAB ? Edges{dxAB, dxAC, dzAB, dzAC} : Edges{dxAC, dxAB, dzAC, dzAB};
+        leftFromB = dxAC > dxAB;
+        const Edges step = leftFromB ? Edges{dxAB, dxAC, dzAB, dzAC} : Edges{dxAC, dxAB, dzAC, dzAB};
         e = drawRowsVector(row, depthRow, colours, e, step, heightAB);
         row += heightAB * ScreenWidth;
         depthRow += heightAB * ScreenWidth;
     } else if (A->x < B->x) {
         e = Edges{A->x * 65536, B->x * 65536, A->depthKey, B->depthKey};
+        leftFromB = false;
     } else {
         e = Edges{B->x * 65536, A->x * 65536, B->depthKey, A->depthKey};
+        leftFromB = true;
     }
     if (heightBC <= 0)
         return;
-    // The lower part carries on from the upper one's ends, which may meet
-    // the other edge's slopes: it is tested.
-    const Edges step = dxBC > dxAC ? Edges{dxBC, dxAC, dzBC, dzAC} : Edges{dxAC, dxBC, dzAC, dzBC};
-    if (vectorDomain(e, step, heightBC))
+    // The lower part carries on from the upper one's ends. When the end at B
+    // takes BC's slopes and the other AC's, each stays on its own edge (the
+    // end at B lies between A and B, truncated toward B's side of A) and the
+    // part is in the vector domain; when the slopes are the other way round,
+    // which only a degenerate triangle does, it is tested.
+    const bool leftTakesBC = dxBC > dxAC;
+    const Edges step = leftTakesBC ? Edges{dxBC, dxAC, dzBC, dzAC} : Edges{dxAC, dxBC, dzAC, dzBC};
+    if (leftTakesBC == leftFromB || vectorDomain(e, step, heightBC))
         drawRowsVector(row, depthRow, colours, e, step, heightBC);
     else
         drawRowsPlain(row, depthRow, colour, e, step, heightBC);
