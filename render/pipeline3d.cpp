@@ -422,11 +422,53 @@ void projectVertex(const Pipeline3D& pipeline, float wx, float wy, float wz, flo
     projectAndConvert(pipeline, wx, wy, wz, distance, focal, out);
 }
 
+// Two points at a time, one in each lane of the two-lane double vectors:
+// the same operations in the same order as projectAndConvert, each lane
+// rounded as the scalar operation would be.
 void projectVertices(const Pipeline3D& pipeline, const float* xyz, int count, float distance, float focal,
                      ProjectedVertex* out)
 {
-    for (int i = 0; i < count; ++i, xyz += 3)
-        projectAndConvert(pipeline, xyz[0], xyz[1], xyz[2], distance, focal, out[i]);
+    static_assert(sizeof(ProjectedVertex) == 24, "two projected vertices fill three vectors");
+    const float* m = pipeline.matrix.m;
+    __m128d row[9];
+    for (int k = 0; k < 9; ++k)
+        row[k] = _mm_set1_pd(m[k]);
+    const __m128d distances = _mm_set1_pd(distance);
+    const __m128d focals = _mm_set1_pd(focal);
+    const __m128d numerators = _mm_set1_pd(DepthNumerator);
+    const __m128d centreX = _mm_set1_pd(320.0);
+    const __m128d centreY = _mm_set1_pd(240.0);
+    int i = 0;
+    for (; i + 2 <= count; i += 2, xyz += 6, out += 2) {
+        const __m128d x = _mm_setr_pd(xyz[0], xyz[3]);
+        const __m128d y = _mm_setr_pd(xyz[1], xyz[4]);
+        const __m128d z = _mm_setr_pd(xyz[2], xyz[5]);
+        const __m128 vx = _mm_cvtpd_ps(_mm_add_pd(
+            _mm_add_pd(_mm_mul_pd(row[0], x), _mm_mul_pd(row[1], y)), _mm_mul_pd(row[2], z)));
+        const __m128 vy = _mm_cvtpd_ps(_mm_add_pd(
+            _mm_add_pd(_mm_mul_pd(row[3], x), _mm_mul_pd(row[4], y)), _mm_mul_pd(row[5], z)));
+        const __m128 vz = _mm_cvtpd_ps(_mm_add_pd(
+            _mm_add_pd(_mm_mul_pd(row[6], x), _mm_mul_pd(row[7], y)), _mm_mul_pd(row[8], z)));
+        const __m128 depth = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(vz), distances));
+        const __m128d depths = _mm_cvtps_pd(depth);
+        const __m128d f = _mm_div_pd(focals, depths);
+        const __m128i keys = _mm_cvttpd_epi32(_mm_div_pd(numerators, depths));
+        const __m128 sx = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(vx), f), centreX));
+        const __m128 sy = _mm_cvtpd_ps(_mm_sub_pd(centreY, _mm_mul_pd(f, _mm_cvtps_pd(vy))));
+        const __m128i rx = _mm_cvttps_epi32(sx);
+        const __m128i ry = _mm_cvttps_epi32(sy);
+        // [x y depth rx] [ry key] of each point, in the fields' order.
+        const __m128 xy = _mm_unpacklo_ps(sx, sy);
+        const __m128 dr = _mm_unpacklo_ps(depth, _mm_castsi128_ps(rx));
+        const __m128i rk = _mm_unpacklo_epi32(ry, keys);
+        char* bytes = reinterpret_cast<char*>(out);
+        _mm_storeu_ps(reinterpret_cast<float*>(bytes), _mm_movelh_ps(xy, dr));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + 16), rk);
+        _mm_storeu_ps(reinterpret_cast<float*>(bytes + 24), _mm_movehl_ps(dr, xy));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + 40), _mm_unpackhi_epi64(rk, rk));
+    }
+    if (i < count)
+        projectAndConvert(pipeline, xyz[0], xyz[1], xyz[2], distance, focal, *out);
 }
 
 void drawTriangle(Pipeline3D& pipeline, const ScreenVertex& p0, const ScreenVertex& p1,
