@@ -89,13 +89,21 @@ void runFrames(benchmark::State& state, Frame frame)
     timeLoop(state, frame);
 }
 
+// The yardstick itself. It runs first, and the scenes after it are measured
+// against its own result (the start-up measurement stands in when a filter
+// leaves it out).
 void BM_FrameCopy(benchmark::State& state)
 {
     std::vector<uint16_t> a(ScreenPixels, 1), b(ScreenPixels, 2);
-    timeLoop(state, [&] {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
         std::memcpy(a.data(), b.data(), ScreenPixels * 2);
         benchmark::DoNotOptimize(a.data());
-    });
+        benchmark::ClobberMemory();
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    yardstickNs = ns / static_cast<double>(state.iterations());
+    state.counters["copies"] = 1.0;
 }
 
 void BM_ImagePlasma(benchmark::State& state) { runFrames(state, [] { imagePlasmaFrame(0); }); }
