@@ -145,9 +145,10 @@ inline bool shadeTriangle(float shadeScale, const ScreenVertex& p0, const Screen
     if (lengthScaled < MinimumShadeDenominator)
         return false;
     // Darker the more squarely it faces the viewer and the smaller it is.
-    float s = static_cast<float>(static_cast<double>(nz) / lengthScaled);
-    if (s > 1.0f)
-        s = 1.0f;
+    // Clamped to 1 by a minimum rather than a branch: which side of 1 a
+    // triangle falls on follows no pattern the branch predictor could learn.
+    const float s = _mm_cvtss_f32(
+        _mm_min_ss(_mm_set_ss(static_cast<float>(static_cast<double>(nz) / lengthScaled)), _mm_set_ss(1.0f)));
     const double t = static_cast<float>(1.0 - static_cast<double>(s));
     const int red = static_cast<int>((r >> 3) * t);
     const int green = static_cast<int>((g >> 2) * t);
