@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,8 @@
 #include "driver/demo.h"
 #include "driver/images.h"
 #include "render/framebuffer.h"
+#include "render/pipeline3d.h"
+#include "render/tube.h"
 #include "scenes/blue_plasma.h"
 #include "scenes/flame_panels.h"
 #include "scenes/image_plasma.h"
@@ -123,6 +126,68 @@ void BM_StripScroller(benchmark::State& state)
     });
 }
 
+// drawTriangle itself, on the triangles of the pyramid and of the sphere-path
+// tube as their scenes' first frames project them (identity rotation). Each
+// iteration clears the depth buffer first, so that every triangle draws.
+using Triangle = std::array<ScreenVertex, 3>;
+
+std::vector<Triangle> pyramidTriangles()
+{
+    Pipeline3D pipeline;
+    pipelineInit(pipeline, 0.033333335f);
+    std::vector<Triangle> triangles;
+    const PyramidMesh& mesh = pyramidMesh();
+    for (int i = 0; i < mesh.count; ++i) {
+        Triangle t;
+        for (int k = 0; k < 3; ++k) {
+            const PyramidVertex& v = mesh.triangle[i].v[k];
+            t[k] = projectPoint(pipeline, v.x, v.y, v.z, 20.0f, 180.0f);
+        }
+        triangles.push_back(t);
+    }
+    return triangles;
+}
+
+std::vector<Triangle> tubeTriangles()
+{
+    Pipeline3D pipeline;
+    pipelineInit(pipeline, 0.01f);
+    static TubeRings rings;
+    buildTubeRings(pipeline, [](float s, const void*) { return spherePath(s, 0.0f); }, nullptr, rings);
+    std::vector<Triangle> triangles;
+    for (int i = 1; i < TubeRingCount; ++i) {
+        const ProjectedVertex* A = rings.corner[i - 1];
+        const ProjectedVertex* B = rings.corner[i];
+        for (int j = 0; j < TubeRingCorners - 1; ++j) {
+            triangles.push_back({B[j + 1].screen, A[j + 1].screen, A[j].screen});
+            triangles.push_back({B[j + 1].screen, A[j].screen, B[j].screen});
+        }
+    }
+    return triangles;
+}
+
+void drawTriangles(benchmark::State& state, const std::vector<Triangle>& triangles, float shadeScale, int r,
+                   int g, int b)
+{
+    Pipeline3D pipeline;
+    pipelineInit(pipeline, shadeScale);
+    timeLoop(state, [&] {
+        clearDepthBuffer();
+        for (const Triangle& t : triangles)
+            drawTriangle(pipeline, t[0], t[1], t[2], r, g, b);
+    });
+}
+
+void BM_DrawTrianglePyramid(benchmark::State& state)
+{
+    drawTriangles(state, pyramidTriangles(), 0.033333335f, 255, 155, 115);
+}
+
+void BM_DrawTriangleTube(benchmark::State& state)
+{
+    drawTriangles(state, tubeTriangles(), 0.01f, 140, 191, 255);
+}
+
 void BM_FillRectBand(benchmark::State& state)
 {
     timeLoop(state, [] { fillRect(38400, 640, 360, 0xFFFF); });
@@ -169,6 +234,8 @@ BENCHMARK(BM_BluePlasma);
 BENCHMARK(BM_RingTube);
 BENCHMARK(BM_StripScroller);
 BENCHMARK(BM_EndPicture);
+BENCHMARK(BM_DrawTrianglePyramid);
+BENCHMARK(BM_DrawTriangleTube);
 BENCHMARK(BM_FillRectBand);
 BENCHMARK(BM_CopyPixelsBand);
 BENCHMARK(BM_CopyStridedTubeSquare);
