@@ -253,42 +253,53 @@ inline void group(__m128i* pixel, __m128i* depth, __m128i keys, __m128i colour)
     _mm_storeu_si128(pixel, _mm_xor_si128(oldPixels, _mm_and_si128(nearer, _mm_xor_si128(oldPixels, colour))));
 }
 
-// The spans of rows rows from row down, eight pixels at a time. Inside the
-// vector domain keyStep is truncated toward zero, so every key of a span
-// lies between its keyLeft and keyRight and fits in 16 bits too: the 16-bit
-// lanes, stepping modulo 2^16, hold the keys themselves, the signed 16-bit
+// The spans of rows rows from the row that starts at rowIndex down, eight
+// pixels at a time. Inside the vector domain keyStep is truncated toward
+// zero, so every key of a span lies between its keyLeft and keyRight and
+// fits in 16 bits too: the 16-bit lanes, stepping modulo 2^16, hold the keys themselves, the signed 16-bit
 // compare is the compare with the sign-extended entry, and a stored lane is
 // the key's low 16 bits. Each group reads and writes back whole vectors, the
 // lanes past the span's end keeping what they read; those reads stay inside
 // the arrays because the last row, 479, is never drawn. An empty row (the
 // right end truncated left of the left one) touches no memory at all.
-__attribute__((always_inline)) inline Edges drawRowsVector(uint16_t* row, int16_t* depthRow, __m128i colour, Edges e, const Edges& step,
-                            int32_t rows)
+__attribute__((always_inline)) inline Edges drawRowsVector(int32_t rowIndex, __m128i colour, const Edges& e,
+                                                           const Edges& step, int32_t rows)
 {
+    // Both buffers share one index, and the row's start and the left end's
+    // column travel together in one 64-bit position: row index . 16.16 x.
+    // The loop steps the span's width and its key rise instead of the right
+    // end, so neither needs a subtraction per row.
+    uint16_t* const pixels = FrameBuffer;
+    int16_t* const depths = DepthBuffer;
     const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    for (; rows > 0; --rows) {
-        int32_t after = (e.xRight - e.xLeft) >> 16;  // pixels after the first
+    int64_t position = (static_cast<int64_t>(rowIndex) << 16) + e.xLeft;
+    const int64_t positionStep = (static_cast<int64_t>(ScreenWidth) << 16) + step.xLeft;
+    int32_t width = e.xRight - e.xLeft;
+    const int32_t widthStep = step.xRight - step.xLeft;
+    int32_t key = e.keyLeft;
+    int32_t rise = e.keyRight - e.keyLeft;
+    const int32_t riseStep = step.keyRight - step.keyLeft;
+    for (int32_t r = rows; r > 0; --r) {
+        int32_t after = width >> 16;  // pixels after the first
         if (after >= 0) {
-            const int32_t keyStep = quotient(e.keyRight - e.keyLeft, after);
-            __m128i keys = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(e.keyLeft)),
+            const int32_t keyStep = quotient(rise, after);
+            __m128i keys = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(key)),
                                          _mm_mullo_epi16(ramp, _mm_set1_epi16(static_cast<int16_t>(keyStep))));
-            const int32_t first = e.xLeft >> 16;
-            __m128i* pixel = reinterpret_cast<__m128i*>(row + first);
-            __m128i* depth = reinterpret_cast<__m128i*>(depthRow + first);
+            const intptr_t first = static_cast<intptr_t>(position >> 16);
+            __m128i* pixel = reinterpret_cast<__m128i*>(pixels + first);
+            __m128i* depth = reinterpret_cast<__m128i*>(depths + first);
             for (; __builtin_expect(after >= 8, 0); after -= 8) {
                 group(pixel++, depth++, keys, colour);
                 keys = _mm_add_epi16(keys, _mm_set1_epi16(static_cast<int16_t>(keyStep * 8)));
             }
             group(pixel, depth, keysUpTo(keys, after), colour);
         }
-        row += ScreenWidth;
-        depthRow += ScreenWidth;
-        e.xLeft += step.xLeft;
-        e.xRight += step.xRight;
-        e.keyLeft += step.keyLeft;
-        e.keyRight += step.keyRight;
+        position += positionStep;
+        width += widthStep;
+        key += step.keyLeft;
+        rise += riseStep;
     }
-    return e;
+    return stepped(e, step, rows);
 }
 
 // The same rows one pixel at a time, for the parts outside the vector domain.
@@ -338,8 +349,7 @@ void fillTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVe
     const int32_t dxBC = quotient((C->x - B->x) * 65536, heightBC);
     const int32_t dzBC = quotient(C->depthKey - B->depthKey, heightBC);
 
-    uint16_t* row = FrameBuffer + A->y * ScreenWidth;
-    int16_t* depthRow = DepthBuffer + A->y * ScreenWidth;
+    int32_t rowIndex = A->y * ScreenWidth;
     const __m128i colours = _mm_set1_epi16(static_cast<int16_t>(colour));
     Edges e;
     bool leftFromB;  // the left end is the one that reached, or starts at, B
@@ -350,9 +360,8 @@ void fillTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVe
         e = Edges{A->x * 65536, A->x * 65536, A->depthKey, A->depthKey};
         leftFromB = dxAC > dxAB;
         const Edges step = leftFromB ? Edges{dxAB, dxAC, dzAB, dzAC} : Edges{dxAC, dxAB, dzAC, dzAB};
-        e = drawRowsVector(row, depthRow, colours, e, step, heightAB);
-        row += heightAB * ScreenWidth;
-        depthRow += heightAB * ScreenWidth;
+        e = drawRowsVector(rowIndex, colours, e, step, heightAB);
+        rowIndex += heightAB * ScreenWidth;
     } else if (A->x < B->x) {
         e = Edges{A->x * 65536, B->x * 65536, A->depthKey, B->depthKey};
         leftFromB = false;
@@ -370,9 +379,9 @@ void fillTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVe
     const bool leftTakesBC = dxBC > dxAC;
     const Edges step = leftTakesBC ? Edges{dxBC, dxAC, dzBC, dzAC} : Edges{dxAC, dxBC, dzAC, dzBC};
     if (leftTakesBC == leftFromB || vectorDomain(e, step, heightBC))
-        drawRowsVector(row, depthRow, colours, e, step, heightBC);
+        drawRowsVector(rowIndex, colours, e, step, heightBC);
     else
-        drawRowsPlain(row, depthRow, colour, e, step, heightBC);
+        drawRowsPlain(FrameBuffer + rowIndex, DepthBuffer + rowIndex, colour, e, step, heightBC);
 }
 
 }  // namespace
