@@ -48,6 +48,12 @@ inline int32_t quotient(int32_t n, int32_t d)
     return static_cast<int32_t>((static_cast<int64_t>(n) * reciprocals.of[d]) >> ReciprocalShift) - (n >> 31);
 }
 
+// The same for operands already held in 64 bits (|n| < 2^26, 0 <= d < 1024).
+inline int32_t quotient64(int64_t n, int64_t d)
+{
+    return static_cast<int32_t>(((n * reciprocals.of[d]) >> ReciprocalShift) - (n >> 63));
+}
+
 // Rx(angleX) * Ry(-angleY) * Rz(angleZ) for column vectors.
 void rebuildMatrix(Pipeline3D& pipeline)
 {
@@ -199,7 +205,7 @@ struct LaneCeilings {
 };
 constexpr LaneCeilings laneCeilings;
 
-inline __m128i keysUpTo(__m128i keys, int32_t n)
+inline __m128i keysUpTo(__m128i keys, int64_t n)
 {
     return _mm_min_epi16(keys, _mm_loadu_si128(reinterpret_cast<const __m128i*>(laneCeilings.upTo[n])));
 }
@@ -268,35 +274,37 @@ __attribute__((always_inline)) inline Edges drawRowsVector(int32_t rowIndex, __m
     // Both buffers share one index, and the row's start and the left end's
     // column travel together in one 64-bit position: row index . 16.16 x.
     // The loop steps the span's width and its key rise instead of the right
-    // end, so neither needs a subtraction per row.
+    // end, so neither needs a subtraction per row, and the left key in every
+    // lane of a vector, so it needs no broadcast per row.
     uint16_t* const pixels = FrameBuffer;
     int16_t* const depths = DepthBuffer;
     const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
     int64_t position = (static_cast<int64_t>(rowIndex) << 16) + e.xLeft;
     const int64_t positionStep = (static_cast<int64_t>(ScreenWidth) << 16) + step.xLeft;
-    int32_t width = e.xRight - e.xLeft;
-    const int32_t widthStep = step.xRight - step.xLeft;
-    int32_t key = e.keyLeft;
-    int32_t rise = e.keyRight - e.keyLeft;
-    const int32_t riseStep = step.keyRight - step.keyLeft;
+    int64_t width = e.xRight - e.xLeft;
+    const int64_t widthStep = step.xRight - step.xLeft;
+    __m128i leftKeys = _mm_set1_epi16(static_cast<int16_t>(e.keyLeft));
+    const __m128i leftKeyStep = _mm_set1_epi16(static_cast<int16_t>(step.keyLeft));
+    int64_t rise = e.keyRight - e.keyLeft;
+    const int64_t riseStep = step.keyRight - step.keyLeft;
     for (int32_t r = rows; r > 0; --r) {
-        int32_t after = width >> 16;  // pixels after the first
+        int64_t after = width >> 16;  // pixels after the first
         if (after >= 0) {
-            const int32_t keyStep = quotient(rise, after);
-            __m128i keys = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(key)),
-                                         _mm_mullo_epi16(ramp, _mm_set1_epi16(static_cast<int16_t>(keyStep))));
-            const intptr_t first = static_cast<intptr_t>(position >> 16);
-            __m128i* pixel = reinterpret_cast<__m128i*>(pixels + first);
-            __m128i* depth = reinterpret_cast<__m128i*>(depths + first);
-            for (; __builtin_expect(after >= 8, 0); after -= 8) {
-                group(pixel++, depth++, keys, colour);
+            const int32_t keyStep = quotient64(rise, after);
+            __m128i keys =
+                _mm_add_epi16(leftKeys, _mm_mullo_epi16(ramp, _mm_set1_epi16(static_cast<int16_t>(keyStep))));
+            intptr_t first = static_cast<intptr_t>(position >> 16);
+            for (; __builtin_expect(after >= 8, 0); after -= 8, first += 8) {
+                group(reinterpret_cast<__m128i*>(pixels + first), reinterpret_cast<__m128i*>(depths + first), keys,
+                      colour);
                 keys = _mm_add_epi16(keys, _mm_set1_epi16(static_cast<int16_t>(keyStep * 8)));
             }
-            group(pixel, depth, keysUpTo(keys, after), colour);
+            group(reinterpret_cast<__m128i*>(pixels + first), reinterpret_cast<__m128i*>(depths + first),
+                  keysUpTo(keys, after), colour);
         }
         position += positionStep;
         width += widthStep;
-        key += step.keyLeft;
+        leftKeys = _mm_add_epi16(leftKeys, leftKeyStep);
         rise += riseStep;
     }
     return stepped(e, step, rows);
