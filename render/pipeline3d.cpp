@@ -289,7 +289,7 @@ __attribute__((always_inline)) inline Edges drawRowsVector(int32_t rowIndex, __m
     const int64_t riseStep = step.keyRight - step.keyLeft;
     for (int32_t r = rows; r > 0; --r) {
         int64_t after = width >> 16;  // pixels after the first
-        if (after >= 0) {
+        if (__builtin_expect(after >= 0, 1)) {
             const int32_t keyStep = quotient64(rise, after);
             __m128i keys =
                 _mm_add_epi16(leftKeys, _mm_mullo_epi16(ramp, _mm_set1_epi16(static_cast<int16_t>(keyStep))));
