@@ -26,23 +26,17 @@ void reportDumpFailure(const std::string& fileName, int error)
 
 }  // namespace
 
-void dumpScreen(const char* name)
+bool writeDump(FILE* file, const uint16_t* frame)
 {
-    const std::string fileName = std::filesystem::path(name).replace_extension("dmp").string();
-    FILE* file = std::fopen(fileName.c_str(), "w+b");
-    if (!file) {
-        reportDumpFailure(fileName, errno);
-        return;
-    }
     uint8_t* buffer = static_cast<uint8_t*>(std::calloc(ScreenPixels, DumpPixelBytes));
     if (!buffer) {
         std::fclose(file);
-        reportDumpFailure(fileName, ENOMEM);
-        return;
+        errno = ENOMEM;
+        return false;
     }
     uint8_t* out = buffer;
     for (int i = 0; i < ScreenPixels; ++i, out += DumpPixelBytes) {
-        const unsigned p = FrameBuffer[i];
+        const unsigned p = frame[i];
         out[0] = static_cast<uint8_t>((p & 31) << 3);
         out[1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
         out[2] = static_cast<uint8_t>(((p >> 11) & 31) << 3);
@@ -56,6 +50,16 @@ void dumpScreen(const char* name)
     const bool closed = std::fclose(file) == 0;
     if (!closed && error == 0)
         error = errno;
-    if (written != static_cast<size_t>(ScreenPixels) || !closed)
-        reportDumpFailure(fileName, error != 0 ? error : EIO);
+    if (written == static_cast<size_t>(ScreenPixels) && closed)
+        return true;
+    errno = error != 0 ? error : EIO;
+    return false;
+}
+
+void dumpScreen(const char* name)
+{
+    const std::string fileName = std::filesystem::path(name).replace_extension("dmp").string();
+    FILE* file = std::fopen(fileName.c_str(), "w+b");
+    if (!file || !writeDump(file, FrameBuffer))
+        reportDumpFailure(fileName, errno);
 }

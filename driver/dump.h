@@ -1,6 +1,13 @@
 // dump.h - writing the frame on screen to a raw 32-bit file.
 #pragma once
+#include <cstdint>
+#include <cstdio>
 
 // Writes the FrameBuffer as 640x480 little-endian 32-bit pixels to the name
 // given with its extension replaced by "dmp".
 void dumpScreen(const char* name);
+
+// Writes a 640x480 RGB565 frame to an open stream in the dump layout (per
+// pixel the bytes blue << 3, green << 2, red << 3, 0) in one write, and
+// closes the stream. False on any failure, with errno saying why.
+bool writeDump(FILE* file, const uint16_t* frame);

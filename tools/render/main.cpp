@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "driver/demo.h"
+#include "driver/dump.h"
 #include "driver/timeline.h"
 #include "platform/headless.h"
 #include "render/framebuffer.h"
@@ -80,23 +81,6 @@ bool readFile(const std::string& name, std::string& text)
     const bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
-}
-
-// The screen-dump layout: per pixel the bytes blue << 3, green << 2, red << 3, 0.
-bool writeDump(FILE* stream, const uint16_t* frame)
-{
-    std::vector<unsigned char> bytes(static_cast<size_t>(ScreenPixels) * 4);
-    unsigned char* out = bytes.data();
-    for (int i = 0; i < ScreenPixels; ++i) {
-        const uint16_t p = frame[i];
-        out[0] = static_cast<unsigned char>((p & 31) << 3);
-        out[1] = static_cast<unsigned char>(((p >> 5) & 63) << 2);
-        out[2] = static_cast<unsigned char>(((p >> 11) & 31) << 3);
-        out[3] = 0;
-        out += 4;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-    return std::fclose(stream) == 0 && ok;
 }
 
 void dumpPass(uint32_t pass, const uint16_t* frame)
