@@ -75,17 +75,26 @@ void rebuildMatrix(Pipeline3D& pipeline)
     m[8] = static_cast<float>(cx * cy);
 }
 
-inline void project(const Pipeline3D& pipeline, float wx, float wy, float wz, float distance, float focal,
-                    ScreenVertex& out)
+// The world point turned by the matrix: its screen-plane coordinates and
+// its depth along the view axis, each rounded to float.
+inline float rotate(const Pipeline3D& pipeline, float wx, float wy, float wz, float distance, float& vx,
+                    float& vy)
 {
     const float* m = pipeline.matrix.m;
     const double x = wx;
     const double y = wy;
     const double z = wz;
-    const float vx = static_cast<float>(m[0] * x + m[1] * y + m[2] * z);
-    const float vy = static_cast<float>(m[3] * x + m[4] * y + m[5] * z);
+    vx = static_cast<float>(m[0] * x + m[1] * y + m[2] * z);
+    vy = static_cast<float>(m[3] * x + m[4] * y + m[5] * z);
     const float vz = static_cast<float>(m[6] * x + m[7] * y + m[8] * z);
-    const float depth = static_cast<float>(static_cast<double>(vz) + distance);
+    return static_cast<float>(static_cast<double>(vz) + distance);
+}
+
+inline void project(const Pipeline3D& pipeline, float wx, float wy, float wz, float distance, float focal,
+                    ScreenVertex& out)
+{
+    float vx, vy;
+    const float depth = rotate(pipeline, wx, wy, wz, distance, vx, vy);
     const double f = focal / static_cast<double>(depth);
     out.x = static_cast<float>(vx * f + 320.0);
     out.y = static_cast<float>(240.0 - f * vy);
@@ -98,14 +107,8 @@ inline void project(const Pipeline3D& pipeline, float wx, float wy, float wz, fl
 inline void projectAndConvert(const Pipeline3D& pipeline, float wx, float wy, float wz, float distance,
                               float focal, ProjectedVertex& out)
 {
-    const float* m = pipeline.matrix.m;
-    const double x = wx;
-    const double y = wy;
-    const double z = wz;
-    const float vx = static_cast<float>(m[0] * x + m[1] * y + m[2] * z);
-    const float vy = static_cast<float>(m[3] * x + m[4] * y + m[5] * z);
-    const float vz = static_cast<float>(m[6] * x + m[7] * y + m[8] * z);
-    const float depth = static_cast<float>(static_cast<double>(vz) + distance);
+    float vx, vy;
+    const float depth = rotate(pipeline, wx, wy, wz, distance, vx, vy);
     const __m128d quotients =
         _mm_div_pd(_mm_setr_pd(focal, DepthNumerator), _mm_set1_pd(static_cast<double>(depth)));
     const double f = _mm_cvtsd_f64(quotients);
