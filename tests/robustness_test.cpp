@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,14 +18,13 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "driver/demo.h"
 #include "driver/images.h"
 #include "platform/headless.h"
 #include "render/framebuffer.h"
 #include "support/archive_writer.h"
 #include "support/child_show.h"
+#include "support/jpeg_writer.h"
 #include "support/scratch_dir.h"
 #include "tools/assets/xm_writer.h"
 
@@ -36,73 +34,26 @@ namespace {
 
 enum class JpegKind { Baseline, Progressive, Arithmetic, Grey, Cmyk };
 
-struct EncodeJump {
-    jpeg_error_mgr standard;
-    std::jmp_buf jumpBack;
-};
-
-[[noreturn]] void jumpOnEncodeError(j_common_ptr info)
-{
-    (*info->err->output_message)(info);
-    std::longjmp(reinterpret_cast<EncodeJump*>(info->err)->jumpBack, 1);
-}
-
 // A width x height picture: the left quarter in one colour, the rest in
-// another, as RGB or, for the CMYK kind, as the inks of the same colours.
+// another (as inks for the CMYK kind).
 std::string encodePicture(int width, int height, JpegKind kind)
 {
-    const int components = kind == JpegKind::Cmyk ? 4 : 3;
-    std::vector<uint8_t> samples(static_cast<size_t>(width) * height * components);
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            uint8_t* s = &samples[(static_cast<size_t>(y) * width + x) * components];
             const bool left = x < width / 4;
-            const uint8_t rgb[3] = {static_cast<uint8_t>(left ? 200 : 16), static_cast<uint8_t>(left ? 16 : 96),
-                                    static_cast<uint8_t>(left ? 40 : 232)};
-            if (components == 4) {
-                for (int c = 0; c < 3; ++c)
-                    s[c] = static_cast<uint8_t>(255 - rgb[c]);
-                s[3] = 0;
-            } else {
-                std::memcpy(s, rgb, 3);
-            }
+            uint8_t* s = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            s[0] = static_cast<uint8_t>(left ? 200 : 16);
+            s[1] = static_cast<uint8_t>(left ? 16 : 96);
+            s[2] = static_cast<uint8_t>(left ? 40 : 232);
         }
-
-    jpeg_compress_struct info;
-    EncodeJump errors;
-    info.err = jpeg_std_error(&errors.standard);
-    errors.standard.error_exit = jumpOnEncodeError;
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    if (setjmp(errors.jumpBack)) {
-        jpeg_destroy_compress(&info);
-        std::free(out);
-        return {};
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = components;
-    info.in_color_space = components == 4 ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    if (kind == JpegKind::Grey)
-        jpeg_set_colorspace(&info, JCS_GRAYSCALE);
-    if (kind == JpegKind::Progressive)
-        jpeg_simple_progression(&info);
-    if (kind == JpegKind::Arithmetic)
-        info.arith_code = TRUE;
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = &samples[static_cast<size_t>(info.next_scanline) * width * components];
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string bytes(reinterpret_cast<const char*>(out), size);
-    std::free(out);
-    return bytes;
+    testjpeg::JpegOptions options;
+    options.quality = 95;
+    options.components = kind == JpegKind::Grey ? 1 : 3;
+    options.cmyk = kind == JpegKind::Cmyk;
+    options.progressive = kind == JpegKind::Progressive;
+    options.arithmetic = kind == JpegKind::Arithmetic;
+    return testjpeg::encodeRgb888(rgb.data(), width, height, options);
 }
 
 // The first occurrence of a JPEG marker (0xFF, code) in the file.

@@ -2,7 +2,8 @@
 //
 // Tests that decode pictures want files the show's decoder really reads.
 // These encode a width x height buffer, rows back to back, at a chosen
-// quality with one (grey) or three components. With rgbComponents the file
+// quality with one (grey), three or four (CMYK) components, baseline,
+// progressive or arithmetic-coded. With rgbComponents the file
 // keeps R, G and B as its components (no YCbCr, no chroma subsampling), so
 // flat areas at quality 100 come back with their exact values.
 #pragma once
@@ -15,6 +16,9 @@ struct JpegOptions {
     int quality = 100;
     int components = 3;          // 1: libjpeg turns the colours into grey; 3: colour
     bool rgbComponents = false;  // with 3 components: store RGB instead of YCbCr
+    bool cmyk = false;           // four components: the inks of the colours (255 - channel, no black)
+    bool progressive = false;    // progressive scans instead of one baseline scan
+    bool arithmetic = false;     // arithmetic coding instead of Huffman tables
 };
 
 // rgb: width*height*3 bytes, red, green, blue. Result: the JPEG file's
