@@ -10,19 +10,6 @@
 
 namespace {
 
-// Play status from a list of positions (order * 64 + row); the last one repeats.
-void playPositions(std::vector<uint32_t> positions)
-{
-    headless::setStatusSource([positions, next = size_t(0)](sys::PlayStatus& status) mutable {
-        countChildPass();
-        const uint32_t p = positions[next < positions.size() ? next : positions.size() - 1];
-        ++next;
-        status.position = p / 64;
-        status.row = p % 64;
-        return true;
-    });
-}
-
 TEST(Driver, EscEndsAfterThePassAndOnlyLowerCaseDDumps)
 {
     const ChildShowResult r = runChildShow([] {

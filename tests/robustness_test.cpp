@@ -142,13 +142,6 @@ ShowEnd runShowAndLookBehind(const std::function<void()>& setup, bool songClock,
             }
             if (setup)
                 setup();
-            char name[] = "orvanth";
-            char* argv[] = {name, nullptr};
-            const int status = demoMain(1, argv);
-            std::fflush(stdout);
-            // exit, not _exit: the record above is written, and a sanitizer
-            // build looks for leaks.
-            std::exit(status);
         },
         withData, prepareDir);
     std::ifstream behind(end.run.directory + "/behind.txt");
@@ -158,18 +151,6 @@ ShowEnd runShowAndLookBehind(const std::function<void()>& setup, bool songClock,
         end.moduleFreed = module != 0;
     }
     return end;
-}
-
-// Play status from a fixed list; the last entry repeats.
-void playPositions(std::vector<uint32_t> positions)
-{
-    headless::setStatusSource([positions, next = size_t(0)](sys::PlayStatus& status) mutable {
-        const uint32_t p = positions[next < positions.size() ? next : positions.size() - 1];
-        ++next;
-        status.position = p / 64;
-        status.row = p % 64;
-        return true;
-    });
 }
 
 bool contains(const std::string& text, const std::string& part)

@@ -77,7 +77,7 @@ ChildShowResult runChildShow(const std::function<void()>& setup, bool withData,
             std::fprintf(counts, "%d %d\n", passCount, headless::presentCount());
             std::fclose(counts);
         }
-        _exit(status);
+        std::exit(status);
     }
     int wstatus = 0;
     waitpid(child, &wstatus, 0);
@@ -91,3 +91,15 @@ ChildShowResult runChildShow(const std::function<void()>& setup, bool withData,
 }
 
 void countChildPass() { ++passCount; }
+
+void playPositions(std::vector<uint32_t> positions)
+{
+    headless::setStatusSource([positions, next = size_t(0)](sys::PlayStatus& status) mutable {
+        countChildPass();
+        const uint32_t p = positions[next < positions.size() ? next : positions.size() - 1];
+        ++next;
+        status.position = p / 64;
+        status.row = p % 64;
+        return true;
+    });
+}

@@ -6,7 +6,9 @@
 // report what happened. Standard output and error of the child are captured.
 #pragma once
 #include <functional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct ChildShowResult {
     int status = -1;       // exit status, or -1 when the child did not exit normally
@@ -18,12 +20,17 @@ struct ChildShowResult {
 };
 
 // Copies the default data into a new scratch directory (unless withData is
-// false), then runs the show there. setup runs in the child before demoMain.
+// false), then runs the show there. setup runs in the child before demoMain;
+// the child ends through exit(), so exit-time handlers (and a sanitizer
+// build's leak check) run as at the end of the real program.
 ChildShowResult runChildShow(const std::function<void()>& setup, bool withData = true,
                              const std::function<void(const std::string& dir)>& prepareDir = nullptr);
 
 // Status sources call this once per pass so that passes are counted.
 void countChildPass();
+// Play status from a list of positions (order * 64 + row), the last one
+// repeating; each pass is counted.
+void playPositions(std::vector<uint32_t> positions);
 
 // The directory holding the default data written by the build.
 std::string defaultDataDirectory();
