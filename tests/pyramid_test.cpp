@@ -133,16 +133,7 @@ TEST(PyramidScene, FourHundredFramesMatchTheirRecordedChecksums)
     TestFrame frame(Sentinel);
     pyramidResetForTests();
     pyramidInit();
-    uint32_t crc = 0;
-    const FrameCheckpoint* next = checkpoints;
-    for (int f = 0; f <= 399; ++f) {
-        pyramidFrame();
-        crc = foldFrameAndDepth(crc);
-        if (f == next->frame) {
-            EXPECT_EQ(crc, next->crc) << "frame " << f;
-            ++next;
-        }
-    }
+    expectFrameCheckpoints(checkpoints, pyramidFrame);
     pyramidRelease();
     CowPicture = nullptr;
 }

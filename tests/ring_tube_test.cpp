@@ -96,16 +96,7 @@ TEST(RingTubeScene, FourHundredFramesMatchTheirRecordedChecksums)
     ringTubeResetForTests();
     ringTubeInit();
     sweepPhase = 200.0f;
-    uint32_t crc = 0;
-    const FrameCheckpoint* next = checkpoints;
-    for (int f = 0; f <= 399; ++f) {
-        ringTubeFrame();
-        crc = foldFrameAndDepth(crc);
-        if (f == next->frame) {
-            EXPECT_EQ(crc, next->crc) << "frame " << f;
-            ++next;
-        }
-    }
+    expectFrameCheckpoints(checkpoints, ringTubeFrame);
     EXPECT_EQ(sweepPhase, 239.0f);
     ringTubeRelease();
     PlainPicture = nullptr;

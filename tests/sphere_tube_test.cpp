@@ -180,16 +180,7 @@ TEST(SphereTubeScene, FourHundredFramesMatchTheirRecordedChecksums)
     TestFrame frame(Sentinel);
     sphereTubeResetForTests();
     sphereTubeInit();
-    uint32_t crc = 0;
-    const FrameCheckpoint* next = checkpoints;
-    for (int f = 0; f <= 399; ++f) {
-        sphereTubeFrame();
-        crc = foldFrameAndDepth(crc);
-        if (f == next->frame) {
-            EXPECT_EQ(crc, next->crc) << "frame " << f;
-            ++next;
-        }
-    }
+    expectFrameCheckpoints(checkpoints, sphereTubeFrame);
     EXPECT_EQ(sweepPhase, 39.0f);
     sphereTubeRelease();
 }

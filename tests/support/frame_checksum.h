@@ -5,8 +5,10 @@
 // compare it at a few recorded frames, so a changed pixel or depth anywhere
 // in the run shows, and the first failing checkpoint says roughly where.
 #pragma once
+#include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "render/framebuffer.h"
@@ -23,3 +25,20 @@ struct FrameCheckpoint {
     int frame;     // counting the scene's first frame as 0
     uint32_t crc;  // foldFrameAndDepth over every frame up to and including it
 };
+
+// Runs frame() for the frames 0 up to the last checkpoint's, folding each
+// frame into the running CRC and checking it at every checkpoint.
+template <typename Frame, size_t N>
+void expectFrameCheckpoints(const FrameCheckpoint (&checkpoints)[N], Frame frame)
+{
+    uint32_t crc = 0;
+    const FrameCheckpoint* next = checkpoints;
+    for (int f = 0; f <= checkpoints[N - 1].frame; ++f) {
+        frame();
+        crc = foldFrameAndDepth(crc);
+        if (f == next->frame) {
+            EXPECT_EQ(crc, next->crc) << "frame " << f;
+            ++next;
+        }
+    }
+}
