@@ -88,6 +88,19 @@ void audioCallback(void*, Uint8* stream, int bytes)
     mix(reinterpret_cast<int16_t*>(stream), bytes / 4);
 }
 
+// 48 kHz 16-bit stereo in small buffers, so the row heard stays close to
+// the row mixed.
+SDL_AudioSpec wantedSpec(SDL_AudioCallback callback)
+{
+    SDL_AudioSpec want{};
+    want.freq = platform::SongSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = DeviceFrames;
+    want.callback = callback;
+    return want;
+}
+
 void silentDeviceLoop()
 {
     std::vector<int16_t> scratch(2 * MixPiece);
@@ -140,11 +153,7 @@ bool musicDetect()
 {
     if (!audioReady || isSilentDriver(SDL_GetCurrentAudioDriver()))
         return false;
-    SDL_AudioSpec want{};
-    want.freq = platform::SongSampleRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = DeviceFrames;
+    SDL_AudioSpec want = wantedSpec(nullptr);
     SDL_AudioSpec have{};
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0)
@@ -216,12 +225,7 @@ bool musicInit()
     history.reset();
     if (chosen == Device::Silent)
         return true;
-    SDL_AudioSpec want{};
-    want.freq = platform::SongSampleRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = DeviceFrames;
-    want.callback = audioCallback;
+    SDL_AudioSpec want = wantedSpec(audioCallback);
     SDL_AudioSpec have{};
     deviceId = SDL_OpenAudioDevice(chosen == Device::Named ? chosenName.c_str() : nullptr, 0, &want, &have, 0);
     if (deviceId == 0) {
