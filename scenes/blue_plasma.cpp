@@ -65,8 +65,6 @@ int anglePhase = 0;
 int barPhase = 0;  // degrees
 int lastPlasmaArgument = 0;
 
-bool recorded[PlasmaCycle];                  // which frames of the cycle the store holds
-uint8_t unstoredValues[PlasmaWindowPixels];  // a frame's values when there is no store
 
 uint8_t* allocateTable(uint8_t* table, size_t size)
 {
@@ -202,24 +200,14 @@ void paintPlasma(const uint8_t* values)
 }
 
 // This frame's values: from the store if the frame has been recorded, else
-// worked out (and recorded).
+// worked out (and recorded). anglePhase is always twice radiusPhase (mod
+// 256), so radiusPhase alone places the frame in the cycle.
 const uint8_t* plasmaValues()
 {
-    if (!PlasmaFrameStore) {
-        workOutPlasma(unstoredValues);
-        return unstoredValues;
-    }
-    if (PlasmaStoreUser != PlasmaStoreBluePlasma) {
-        PlasmaStoreUser = PlasmaStoreBluePlasma;
-        std::fill(std::begin(recorded), std::end(recorded), false);
-    }
-    // anglePhase is always twice radiusPhase (mod 256), so radiusPhase alone places the frame in the cycle.
-    const int cycleFrame = radiusPhase >> 1;
-    uint8_t* values = PlasmaFrameStore + static_cast<size_t>(cycleFrame) * PlasmaWindowPixels;
-    if (!recorded[cycleFrame]) {
+    bool workOut;
+    uint8_t* values = plasmaStoreFrame(PlasmaStoreBluePlasma, radiusPhase >> 1, workOut);
+    if (workOut)
         workOutPlasma(values);
-        recorded[cycleFrame] = true;
-    }
     return values;
 }
 

@@ -27,8 +27,6 @@
 #include "render/framebuffer.h"
 
 uint8_t* HalfSineTable = nullptr;
-uint8_t* PlasmaFrameStore = nullptr;
-int PlasmaStoreUser = PlasmaStoreNobody;
 
 namespace {
 
@@ -63,7 +61,9 @@ int phaseA = 0;
 int phaseB = 0;
 int shownPicture = -1;
 
-bool recorded[PlasmaCycle];                // which frames of the cycle the store holds
+uint8_t* PlasmaFrameStore = nullptr;  // PlasmaCycle * PlasmaWindowPixels bytes, or null
+int PlasmaStoreUser = PlasmaStoreNobody;
+bool recorded[PlasmaCycle];                  // which frames of the user's cycle the store holds
 uint8_t unstoredValues[PlasmaWindowPixels];  // a frame's values when there is no store
 
 uint8_t* allocateTable(uint8_t* table, size_t size)
@@ -72,6 +72,21 @@ uint8_t* allocateTable(uint8_t* table, size_t size)
 }
 
 }  // namespace
+
+uint8_t* plasmaStoreFrame(int user, int cycleFrame, bool& workOut)
+{
+    if (!PlasmaFrameStore) {
+        workOut = true;
+        return unstoredValues;
+    }
+    if (PlasmaStoreUser != user) {
+        PlasmaStoreUser = user;
+        std::fill(std::begin(recorded), std::end(recorded), false);
+    }
+    workOut = !recorded[cycleFrame];
+    recorded[cycleFrame] = true;
+    return PlasmaFrameStore + static_cast<size_t>(cycleFrame) * PlasmaWindowPixels;
+}
 
 void imagePlasmaInit()
 {
@@ -197,24 +212,14 @@ void paintSwirl(const uint8_t* values)
 }
 
 // This frame's values: from the store if the frame has been recorded, else
-// worked out (and recorded).
+// worked out (and recorded). phaseA is always twice phaseB (mod 256), so
+// phaseB alone places the frame in the cycle.
 const uint8_t* swirlValues()
 {
-    if (!PlasmaFrameStore) {
-        workOutSwirl(unstoredValues);
-        return unstoredValues;
-    }
-    if (PlasmaStoreUser != PlasmaStoreImagePlasma) {
-        PlasmaStoreUser = PlasmaStoreImagePlasma;
-        std::fill(std::begin(recorded), std::end(recorded), false);
-    }
-    // phaseA is always twice phaseB (mod 256), so phaseB alone places the frame in the cycle.
-    const int cycleFrame = phaseB >> 1;
-    uint8_t* values = PlasmaFrameStore + static_cast<size_t>(cycleFrame) * PlasmaWindowPixels;
-    if (!recorded[cycleFrame]) {
+    bool workOut;
+    uint8_t* values = plasmaStoreFrame(PlasmaStoreImagePlasma, phaseB >> 1, workOut);
+    if (workOut)
         workOutSwirl(values);
-        recorded[cycleFrame] = true;
-    }
     return values;
 }
 

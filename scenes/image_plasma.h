@@ -13,21 +13,24 @@ extern uint8_t* HalfSineTable;  // 256 entries, trunc(255*sin(pi*k/256)); read b
 // same time, so they share one store of the frames they have worked out: per
 // frame of the cycle, one value byte per pixel of the 320x200 window, which
 // the plasma's own palette arithmetic turns into colours. Allocated (but not
-// touched) by imagePlasmaInit, freed by imagePlasmaRelease. PlasmaStoreUser
-// says whose frames the store holds; a plasma that finds another user there
-// takes the store over and forgets the frames it had recorded.
+// touched) by imagePlasmaInit, freed by imagePlasmaRelease. The store holds
+// one user's frames at a time; a plasma that finds another user's there
+// takes the store over and forgets what was recorded.
 constexpr int PlasmaCycle = 128;
 constexpr int PlasmaWindowPixels = 320 * 200;
 enum PlasmaStoreUsers { PlasmaStoreNobody, PlasmaStoreImagePlasma, PlasmaStoreBluePlasma };
-extern uint8_t* PlasmaFrameStore;  // PlasmaCycle * PlasmaWindowPixels bytes, or null
-extern int PlasmaStoreUser;
 
-// Builds AngleTable, RadiusTable and HalfSineTable and allocates PlasmaFrameStore
+// The values of frame cycleFrame of user's cycle. workOut says whether the
+// caller must work them out into the returned array (they then count as
+// recorded); without a store it always must, into a scratch frame.
+uint8_t* plasmaStoreFrame(int user, int cycleFrame, bool& workOut);
+
+// Builds AngleTable, RadiusTable and HalfSineTable and allocates the plasma store
 // (once; a second call rebuilds in place).
 void imagePlasmaInit();
 // One frame with picture `selection` (0-4) of ImageBankPictureList.
 void imagePlasmaFrame(int selection);
-// Frees the three tables and PlasmaFrameStore.
+// Frees the three tables and the plasma store.
 void imagePlasmaRelease();
 
 // ---- For tests ----------------------------------------------------------------
