@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "render/framebuffer.h"
 
@@ -332,7 +334,8 @@ Edges drawRowsPlain(uint16_t* row, int16_t* depthRow, uint16_t colour, Edges e, 
 // the screen, keys 0..32767) keep every edge quotient inside the domain of
 // quotient(): |dx| * 65536 < 2^26, |dkey| < 2^15, heights < 480. The upper
 // and the lower part go through the same row loop, one after the other.
-void fillTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour)
+__attribute__((always_inline)) inline void fillTriangle(const RasterVertex& v0, const RasterVertex& v1,
+                                                        const RasterVertex& v2, uint16_t colour)
 {
     // Three compare-and-swaps; equal rows never swap.
     const RasterVertex* A = &v0;
@@ -393,6 +396,71 @@ void fillTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVe
         drawRowsVector(rowIndex, colours, e, step, heightBC);
     else
         drawRowsPlain(FrameBuffer + rowIndex, DepthBuffer + rowIndex, colour, e, step, heightBC);
+}
+
+
+// The rasteriser is compiled twice: for the x86-64 baseline and for
+// processors with AVX2 and BMI2, where the same operations take fewer
+// instructions (three-operand vector forms, shifts that keep their source).
+// The arithmetic is the same in both, so are the pixels; fused multiply-add
+// is no part of either. ORVANTH_CPU=baseline in the environment keeps the
+// baseline one, so that both can be checked on one machine.
+#define WIDE_TARGET __attribute__((target("avx2,bmi2")))
+
+bool wideProcessor()
+{
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        const char* forced = std::getenv("ORVANTH_CPU");
+        if (forced && std::strcmp(forced, "baseline") == 0)
+            return false;
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+    }();
+    return wide;
+}
+
+void fillBaseline(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour)
+{
+    fillTriangle(v0, v1, v2, colour);
+}
+
+WIDE_TARGET void fillWide(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour)
+{
+    fillTriangle(v0, v1, v2, colour);
+}
+
+inline void fill(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour)
+{
+    if (wideProcessor())
+        fillWide(v0, v1, v2, colour);
+    else
+        fillBaseline(v0, v1, v2, colour);
+}
+
+// A mesh's triangles in order, shading and filling in one loop.
+__attribute__((always_inline)) inline void drawMesh(float shadeScale, const ProjectedVertex* vertices,
+                                                    const uint16_t (*corners)[3], int count, int r, int g, int b)
+{
+    for (int i = 0; i < count; ++i) {
+        const ProjectedVertex& p0 = vertices[corners[i][0]];
+        const ProjectedVertex& p1 = vertices[corners[i][1]];
+        const ProjectedVertex& p2 = vertices[corners[i][2]];
+        uint16_t colour;
+        if (shadeTriangle(shadeScale, p0.screen, p1.screen, p2.screen, r, g, b, colour))
+            fillTriangle(p0.raster, p1.raster, p2.raster, colour);
+    }
+}
+
+void drawMeshBaseline(float shadeScale, const ProjectedVertex* vertices, const uint16_t (*corners)[3], int count,
+                      int r, int g, int b)
+{
+    drawMesh(shadeScale, vertices, corners, count, r, g, b);
+}
+
+WIDE_TARGET void drawMeshWide(float shadeScale, const ProjectedVertex* vertices, const uint16_t (*corners)[3],
+                              int count, int r, int g, int b)
+{
+    drawMesh(shadeScale, vertices, corners, count, r, g, b);
 }
 
 }  // namespace
@@ -502,7 +570,7 @@ void drawTriangle(Pipeline3D& pipeline, const ScreenVertex& p0, const ScreenVert
     v[0] = toRaster(p0);
     v[1] = toRaster(p1);
     v[2] = toRaster(p2);
-    fillTriangle(v[0], v[1], v[2], colour);
+    fill(v[0], v[1], v[2], colour);
 }
 
 void drawProjectedTriangle(const Pipeline3D& pipeline, const ProjectedVertex& p0, const ProjectedVertex& p1,
@@ -511,18 +579,14 @@ void drawProjectedTriangle(const Pipeline3D& pipeline, const ProjectedVertex& p0
     uint16_t colour;
     if (!shadeTriangle(pipeline.shadeScale, p0.screen, p1.screen, p2.screen, r, g, b, colour))
         return;
-    fillTriangle(p0.raster, p1.raster, p2.raster, colour);
+    fill(p0.raster, p1.raster, p2.raster, colour);
 }
 
 void drawProjectedTriangles(const Pipeline3D& pipeline, const ProjectedVertex* vertices,
                             const uint16_t (*corners)[3], int count, int r, int g, int b)
 {
-    for (int i = 0; i < count; ++i) {
-        const ProjectedVertex& p0 = vertices[corners[i][0]];
-        const ProjectedVertex& p1 = vertices[corners[i][1]];
-        const ProjectedVertex& p2 = vertices[corners[i][2]];
-        uint16_t colour;
-        if (shadeTriangle(pipeline.shadeScale, p0.screen, p1.screen, p2.screen, r, g, b, colour))
-            fillTriangle(p0.raster, p1.raster, p2.raster, colour);
-    }
+    if (wideProcessor())
+        drawMeshWide(pipeline.shadeScale, vertices, corners, count, r, g, b);
+    else
+        drawMeshBaseline(pipeline.shadeScale, vertices, corners, count, r, g, b);
 }
