@@ -69,6 +69,7 @@ bool openDisplay()
     }
     FrameBuffer = pixels;
     DepthBuffer = static_cast<int16_t*>(std::calloc(ScreenPixels, sizeof(int16_t)));
+    forgetDepthBufferContents();
     if (!DepthBuffer) {
         sys::displayClose();
         FrameBuffer = nullptr;

@@ -147,7 +147,34 @@ void copyStridedKeyed(uint16_t* destination, const uint16_t* source, int width, 
     }
 }
 
+namespace {
+
+// The DepthBuffer as it was when last cleared.
+const int16_t* clearedDepthBuffer = nullptr;
+
+}  // namespace
+
+int DepthWrittenFirst = 0;
+int DepthWrittenEnd = ScreenPixels;
+
+void forgetDepthBufferContents()
+{
+    clearedDepthBuffer = nullptr;
+}
+
+// A 3D scene covers a part of the screen: clearing only the rows it wrote
+// keeps the rest of the buffer out of the cache.
 void clearDepthBuffer()
 {
-    std::memset(DepthBuffer, 0xFF, static_cast<size_t>(ScreenPixels) * 2);
+    int first = DepthWrittenFirst < 0 ? 0 : DepthWrittenFirst;
+    int end = DepthWrittenEnd > ScreenPixels ? ScreenPixels : DepthWrittenEnd;
+    if (DepthBuffer != clearedDepthBuffer) {
+        first = 0;
+        end = ScreenPixels;
+    }
+    if (first < end)
+        std::memset(DepthBuffer + first, 0xFF, static_cast<size_t>(end - first) * 2);
+    clearedDepthBuffer = DepthBuffer;
+    DepthWrittenFirst = ScreenPixels;
+    DepthWrittenEnd = 0;
 }

@@ -12,7 +12,12 @@
 // whole rows (the sphere-path overlay does) without leaving the object.
 //
 // The DepthBuffer holds one signed 16-bit inverse depth per pixel, larger is
-// nearer; clearDepthBuffer sets every entry to -1.
+// nearer; clearDepthBuffer sets every entry to -1. It rewrites only what can
+// hold anything else: the rasteriser reports the entries it writes
+// (markDepthWritten), and whoever puts a buffer of unknown contents in place
+// calls forgetDepthBufferContents, after which the next clear covers the
+// whole buffer (a DepthBuffer pointer other than the one last cleared is
+// taken the same way).
 //
 // None of the primitives checks or clips: callers keep every area they pass
 // inside the arrays. Pixel value 0xFFFF is the transparent key of the keyed
@@ -27,6 +32,17 @@ constexpr int FrameBufferLeadRows = 60;
 
 extern uint16_t* FrameBuffer;
 extern int16_t* DepthBuffer;
+
+// DepthBuffer entries first <= index < end may differ from -1 since the last
+// clear (none while first >= end).
+extern int DepthWrittenFirst;
+extern int DepthWrittenEnd;
+inline void markDepthWritten(int first, int end)
+{
+    DepthWrittenFirst = first < DepthWrittenFirst ? first : DepthWrittenFirst;
+    DepthWrittenEnd = end > DepthWrittenEnd ? end : DepthWrittenEnd;
+}
+void forgetDepthBufferContents();
 
 extern uint16_t ColourWhite;   // 0xFFFF once the display is open
 extern uint16_t ColourOrange;  // 0xFCC1

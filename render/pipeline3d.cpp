@@ -186,6 +186,8 @@ struct PlainSpan {
         const int32_t keyStep = width > 0 ? (keyRight - keyLeft) / width : 0;
         const int32_t first = xLeft >> 16;
         int32_t key = keyLeft;
+        const int32_t index = static_cast<int32_t>(depthRow - DepthBuffer) + first;
+        markDepthWritten(index, index + width + 1);
         for (int32_t i = 0; i <= width; ++i) {
             if (key > depthRow[first + i]) {
                 depthRow[first + i] = static_cast<int16_t>(key);
@@ -354,6 +356,9 @@ __attribute__((always_inline)) inline void fillTriangle(const RasterVertex& v0, 
     const int32_t heightAC = C->y - A->y;
     if (heightAC == 0)
         return;
+    // The vector rows stay on their own rows; the lanes past a span's end
+    // are written back unchanged.
+    markDepthWritten(A->y * ScreenWidth, C->y * ScreenWidth);
     const int32_t heightAB = B->y - A->y;
     const int32_t heightBC = C->y - B->y;
     const int32_t dxAC = quotient((C->x - A->x) * 65536, heightAC);

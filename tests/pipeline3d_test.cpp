@@ -2,6 +2,7 @@
 // depth test, and the projection of the rotated world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -137,6 +138,27 @@ TEST(DrawTriangle, DegenerateTopStepsAKeyBeyondSixteenBits)
     EXPECT_EQ(DepthBuffer[173 * ScreenWidth + 639], 26304);
     EXPECT_EQ(DepthBuffer[174 * ScreenWidth + 579], static_cast<int16_t>(26304 + 7053));
     EXPECT_EQ(frame.at(579, 174), 0xCB26);
+}
+
+// clearDepthBuffer rewrites only the entries written since the last clear:
+// after a whole triangle, a degenerate one (drawn a pixel at a time), and a
+// tube-sized run of them, every entry is -1 again.
+TEST(DrawTriangle, TheNextClearResetsEveryEntryItWrote)
+{
+    TestFrame frame(Background);
+    clearDepthBuffer();
+    Pipeline3D pipeline;
+    pipelineInit(pipeline, 0.001f);
+    drawTriangle(pipeline, {100, 100, 50}, {300, 120, 30}, {150, 400, 60}, 200, 100, 50);
+    drawTriangle(pipeline, {519.832153f, 175.104752f, 4.17856026f}, {639.999023f, 173.454987f, 41.5558052f},
+                 {639.999023f, 173.454987f, 2.49144745f}, 200, 100, 50);
+    for (int i = 0; i < 40; ++i) {
+        const float y = 20.0f + 11.0f * i;
+        drawTriangle(pipeline, {10, y, 5}, {630, y + 3, 6}, {320, y + 9, 7}, 200, 100, 50);
+    }
+    ASSERT_NE(std::count(DepthBuffer, DepthBuffer + ScreenPixels, -1), ScreenPixels);
+    clearDepthBuffer();
+    EXPECT_EQ(std::count(DepthBuffer, DepthBuffer + ScreenPixels, -1), ScreenPixels);
 }
 
 // The rasteriser's quotients by multiplication with a tabulated reciprocal:

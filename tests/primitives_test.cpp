@@ -190,6 +190,17 @@ TEST(Primitives, ClearDepthBufferSetsMinusOne)
     clearDepthBuffer();
     for (int i = 0; i < ScreenPixels; ++i)
         ASSERT_EQ(DepthBuffer[i], -1) << i;
+    // Another buffer put in place is cleared whole, and so is one whose
+    // contents were changed behind the clear's back once it is told so.
+    std::vector<int16_t> other(ScreenPixels, 7);
+    DepthBuffer = other.data();
+    clearDepthBuffer();
+    EXPECT_EQ(std::count(other.begin(), other.end(), -1), ScreenPixels);
+    std::fill(other.begin(), other.end(), 9);
+    forgetDepthBufferContents();
+    clearDepthBuffer();
+    EXPECT_EQ(std::count(other.begin(), other.end(), -1), ScreenPixels);
+    DepthBuffer = frame.depth.data();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ struct TestFrame {
     {
         FrameBuffer = pixels.data() + FrameBufferLeadRows * ScreenWidth;
         DepthBuffer = depth.data();
+        forgetDepthBufferContents();
         ColourWhite = 0xFFFF;
         ColourOrange = 0xFCC1;
         ColourBlue = 0x8DFF;
