@@ -6,6 +6,12 @@
 // call. One memcpy of a whole 614400-byte frame, timed in the same run, is
 // the yardstick: each benchmark reports its time as a multiple of it
 // ("copies"), which says more than nanoseconds across machines.
+//
+// A shared machine's load changes from second to second, so the yardstick
+// is timed between the iterations of each benchmark itself (a few copies
+// after every sixteen iterations, off the benchmark's own clock), and
+// "copies" is the median iteration over the median copy: a busy spell slows
+// both alike instead of whichever happened to run in it.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -33,23 +39,27 @@
 
 namespace {
 
-double yardstickNs = 0.0;
+// The yardstick's buffers, a frame each, apart from everything the show uses.
+std::vector<uint16_t> copyFrom(ScreenPixels, 1);
+std::vector<uint16_t> copyTo(ScreenPixels, 2);
 
-// One frame copy, timed many times, the median kept.
-double measureYardstick()
+double nanoseconds(std::chrono::steady_clock::duration d)
 {
-    std::vector<uint16_t> a(ScreenPixels, 1), b(ScreenPixels, 2);
-    std::vector<double> samples;
-    for (int round = 0; round < 200; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        std::memcpy(a.data(), b.data(), ScreenPixels * 2);
-        benchmark::DoNotOptimize(a.data());
-        benchmark::ClobberMemory();
-        const auto end = std::chrono::steady_clock::now();
-        samples.push_back(std::chrono::duration<double, std::nano>(end - start).count());
-        b[round % ScreenPixels] = static_cast<uint16_t>(round);
-    }
-    std::sort(samples.begin(), samples.end());
+    return std::chrono::duration<double, std::nano>(d).count();
+}
+
+double timeOneCopy()
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::memcpy(copyTo.data(), copyFrom.data(), ScreenPixels * 2);
+    benchmark::DoNotOptimize(copyTo.data());
+    benchmark::ClobberMemory();
+    return nanoseconds(std::chrono::steady_clock::now() - start);
+}
+
+double median(std::vector<double>& samples)
+{
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
     return samples[samples.size() / 2];
 }
 
@@ -67,22 +77,27 @@ bool setUpShow()
     return true;
 }
 
-// Time per iteration as a multiple of the yardstick, from the wall time of the loop.
-void reportCopies(benchmark::State& state, std::chrono::steady_clock::duration elapsed)
-{
-    const double ns = std::chrono::duration<double, std::nano>(elapsed).count();
-    state.counters["copies"] = ns / static_cast<double>(state.iterations()) / yardstickNs;
-}
-
+// Each iteration timed on its own, and the yardstick between them.
 template <typename Body>
 void timeLoop(benchmark::State& state, Body body)
 {
-    const auto start = std::chrono::steady_clock::now();
+    std::vector<double> iterations, copies;
+    iterations.reserve(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         body();
         benchmark::ClobberMemory();
+        iterations.push_back(nanoseconds(std::chrono::steady_clock::now() - start));
+        if (iterations.size() % 16 == 0) {
+            state.PauseTiming();
+            for (int k = 0; k < 4; ++k)
+                copies.push_back(timeOneCopy());
+            state.ResumeTiming();
+        }
     }
-    reportCopies(state, std::chrono::steady_clock::now() - start);
+    if (copies.empty())
+        copies.push_back(timeOneCopy());
+    state.counters["copies"] = median(iterations) / median(copies);
 }
 
 template <typename Frame>
@@ -92,21 +107,13 @@ void runFrames(benchmark::State& state, Frame frame)
     timeLoop(state, frame);
 }
 
-// The yardstick itself. It runs first, and the scenes after it are measured
-// against its own result (the start-up measurement stands in when a filter
-// leaves it out).
+// The yardstick itself, against itself: about 1.
 void BM_FrameCopy(benchmark::State& state)
 {
-    std::vector<uint16_t> a(ScreenPixels, 1), b(ScreenPixels, 2);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        std::memcpy(a.data(), b.data(), ScreenPixels * 2);
-        benchmark::DoNotOptimize(a.data());
-        benchmark::ClobberMemory();
-    }
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    yardstickNs = ns / static_cast<double>(state.iterations());
-    state.counters["copies"] = 1.0;
+    timeLoop(state, [] {
+        std::memcpy(copyFrom.data(), copyTo.data(), ScreenPixels * 2);
+        benchmark::DoNotOptimize(copyFrom.data());
+    });
 }
 
 void BM_ImagePlasma(benchmark::State& state) { runFrames(state, [] { imagePlasmaFrame(0); }); }
@@ -218,9 +225,13 @@ void BM_BlendRectHalfBox(benchmark::State& state)
     timeLoop(state, [] { blendRectHalf(FrameBuffer, 525, 341, 115, 67, 0x8DFF); });
 }
 
+// The whole buffer, as after a frame drawn from the top row to the bottom one.
 void BM_ClearDepthBuffer(benchmark::State& state)
 {
-    timeLoop(state, [] { clearDepthBuffer(); });
+    timeLoop(state, [] {
+        forgetDepthBufferContents();
+        clearDepthBuffer();
+    });
 }
 
 }  // namespace
@@ -251,7 +262,6 @@ int main(int argc, char** argv)
                      ORVANTH_BINARY_DIR);
         return 2;
     }
-    yardstickNs = measureYardstick();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
