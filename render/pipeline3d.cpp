@@ -403,7 +403,6 @@ __attribute__((always_inline)) inline void fillTriangle(const RasterVertex& v0, 
         drawRowsPlain(FrameBuffer + rowIndex, DepthBuffer + rowIndex, colour, e, step, heightBC);
 }
 
-
 // The rasteriser is compiled twice: for the x86-64 baseline and for
 // processors with AVX2 and BMI2, where the same operations take fewer
 // instructions (three-operand vector forms, shifts that keep their source).
