@@ -2,9 +2,9 @@
 //
 // The archive is entries back to back, each a text header "name size"
 // followed by exactly size data bytes, with no index. A lookup opens the
-// file afresh, reads each header with "%14s %10ld" and skips the data byte by
-// byte until a name matches; the stream is then left at the entry's first
-// data byte, so a decoder can read the entry as a file of its own.
+// file afresh, reads each header with "%14s %10ld" and skips the data until a
+// name matches; the stream is then left at the entry's first data byte, so a
+// decoder can read the entry as a file of its own.
 #include "driver/archive.h"
 
 #include <cstring>
@@ -48,9 +48,13 @@ FILE* openArchiveEntry(const char* name)
         // An empty name is only what a read at the end leaves behind.
         if (entryName[0] != '\0' && sameEntryName(entryName, name))
             return archive;
-        for (long i = 0; i < size; ++i)
-            if (std::fgetc(archive) == EOF)
-                break;
+        // Skipped by a seek rather than read a byte at a time (fifteen
+        // lookups over a megabyte and a half were most of start-up). A seek
+        // forgets the end of file, so a header read that reached it ends the
+        // lookup first; a negative size skips nothing; a seek past the end
+        // leaves the next header read at the end, as reading to it would.
+        if (std::feof(archive) || (size > 0 && std::fseek(archive, size, SEEK_CUR) != 0))
+            break;
     }
     std::fclose(archive);
     return nullptr;
