@@ -32,8 +32,8 @@ namespace {
 constexpr int TableWidth = 640;
 constexpr int TableHeight = 400;
 constexpr int TablePoints = TableWidth * TableHeight;
-constexpr int WindowWidth = 320;
-constexpr int WindowHeight = 200;
+constexpr int WindowWidth = PlasmaWindowWidth;
+constexpr int WindowHeight = PlasmaWindowHeight;
 constexpr int WindowLeft = 80;
 constexpr int WindowTop = 140;
 // The three sub-windows' offsets into the tables; the second one counts negatively.
@@ -175,28 +175,17 @@ void workOutPlasma(uint8_t* values)
 // eight pixels at a time in 16-bit lanes give the very same words.
 void paintPlasma(const uint8_t* values)
 {
-    const __m128i zero = _mm_setzero_si128();
     const __m128i blue = _mm_set1_epi16(0x001F);
     const __m128i redMask = _mm_set1_epi16(static_cast<int16_t>(0xF800));
     const __m128i redBase = _mm_set1_epi16(30700);
     const __m128i greenMask = _mm_set1_epi16(static_cast<int16_t>(0xFC00));
     const __m128i greenBase = _mm_set1_epi16(static_cast<int16_t>(48705));
-    const auto colours = [&](__m128i c) {
+    paintPlasmaWindow(values, WindowTop * ScreenWidth + WindowLeft, [&](__m128i c) {
         const __m128i red = _mm_and_si128(_mm_add_epi16(_mm_slli_epi16(c, 7), redBase), redMask);
         const __m128i green =
             _mm_srli_epi16(_mm_and_si128(_mm_add_epi16(_mm_slli_epi16(c, 5), greenBase), greenMask), 5);
         return _mm_or_si128(_mm_or_si128(red, green), blue);
-    };
-    uint16_t* row = FrameBuffer + WindowTop * ScreenWidth + WindowLeft;
-    for (int v = 0; v < WindowHeight; ++v) {
-        for (int u = 0; u < WindowWidth; u += 16) {
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + u));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + u), colours(_mm_unpacklo_epi8(c, zero)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + u + 8), colours(_mm_unpackhi_epi8(c, zero)));
-        }
-        values += WindowWidth;
-        row += ScreenWidth;
-    }
+    });
 }
 
 // This frame's values: from the store if the frame has been recorded, else

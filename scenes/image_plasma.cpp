@@ -30,8 +30,8 @@ uint8_t* HalfSineTable = nullptr;
 
 namespace {
 
-constexpr int WindowWidth = 320;
-constexpr int WindowHeight = 200;
+constexpr int WindowWidth = PlasmaWindowWidth;
+constexpr int WindowHeight = PlasmaWindowHeight;
 constexpr int WindowPoints = WindowWidth * WindowHeight;
 constexpr int WindowLeft = 300;
 constexpr int WindowTop = 120;
@@ -187,28 +187,17 @@ void workOutSwirl(uint8_t* values)
 // eight pixels at a time in 16-bit lanes give the very same words.
 void paintSwirl(const uint8_t* values)
 {
-    const __m128i zero = _mm_setzero_si128();
     const __m128i ones = _mm_set1_epi16(-1);
     const __m128i red = _mm_set1_epi16(static_cast<int16_t>(0xF800));
     const __m128i greenMask = _mm_set1_epi16(static_cast<int16_t>(0xFC00));
     const __m128i greenScale = _mm_set1_epi16(128);
     const __m128i blueScale = _mm_set1_epi16(240);
-    const auto colours = [&](__m128i v) {
+    paintPlasmaWindow(values, WindowTop * ScreenWidth + WindowLeft, [&](__m128i v) {
         const __m128i green =
             _mm_srli_epi16(_mm_and_si128(_mm_sub_epi16(ones, _mm_mullo_epi16(v, greenScale)), greenMask), 5);
         const __m128i blue = _mm_srli_epi16(_mm_sub_epi16(ones, _mm_mullo_epi16(v, blueScale)), 11);
         return _mm_or_si128(red, _mm_or_si128(green, blue));
-    };
-    uint16_t* row = FrameBuffer + WindowTop * ScreenWidth + WindowLeft;
-    for (int r = 0; r < WindowHeight; ++r) {
-        for (int c = 0; c < WindowWidth; c += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + c));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c), colours(_mm_unpacklo_epi8(v, zero)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c + 8), colours(_mm_unpackhi_epi8(v, zero)));
-        }
-        values += WindowWidth;
-        row += ScreenWidth;
-    }
+    });
 }
 
 // This frame's values: from the store if the frame has been recorded, else
