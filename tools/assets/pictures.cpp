@@ -18,7 +18,6 @@
 namespace {
 
 const Rgb Navy = {12, 14, 40};
-const Rgb Ink = {14, 12, 34};
 const Rgb Orange = {248, 152, 8};
 const Rgb Peach = {255, 155, 115};
 const Rgb LightBlue = {140, 191, 255};
@@ -112,6 +111,23 @@ void stripedSun(Canvas& c, double cx, double cy, double r, Rgb top, Rgb bottom) 
     }
 }
 
+// The lit part of a disk: inside the disk (cx, cy, r), outside the shadow
+// disk (sx, sy, sr). The shadowed part is left as it is, so the sky and its
+// glow go on behind it. Edges are covered by 4x4 subsamples.
+void crescent(Canvas& c, double cx, double cy, double r, double sx, double sy, double sr, Rgb colour) {
+    for (int y = int(cy - r - 1); y <= int(cy + r + 1); y++)
+        for (int x = int(cx - r - 1); x <= int(cx + r + 1); x++) {
+            int lit = 0;
+            for (int s = 0; s < 16; s++) {
+                double px = x + (s % 4 + 0.5) / 4.0, py = y + (s / 4 + 0.5) / 4.0;
+                bool inDisk = (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
+                bool inShadow = (px - sx) * (px - sx) + (py - sy) * (py - sy) <= sr * sr;
+                if (inDisk && !inShadow) lit++;
+            }
+            if (lit && c.inside(x, y)) c.blend(x, y, colour, lit / 16.0);
+        }
+}
+
 void glow(Canvas& c, double cx, double cy, double r, Rgb colour, double strength) {
     for (int y = std::max(0, int(cy - r)); y < std::min(c.height, int(cy + r)); y++)
         for (int x = std::max(0, int(cx - r)); x < std::min(c.width, int(cx + r)); x++) {
@@ -183,8 +199,7 @@ Picture mountainPicture() {
     verticalGradient(c, 0, 0, 640, 480, sky);
     starField(c, 0, 0, 640, 260, 320, 202, 0.9);
     glow(c, 96, 150, 120, {150, 170, 255}, 0.3);
-    fillDisk(c, 96, 150, 30, {240, 238, 220});
-    fillDisk(c, 110, 142, 27, sampleGradient(sky, 142.5 / 480.0));  // the moon's shadowed part
+    crescent(c, 96, 150, 30, 110, 142, 27, {240, 238, 220});
     const double far[4][3] = {{34, 0.011, 1.0}, {22, 0.027, 2.2}, {9, 0.071, 0.4}, {4, 0.19, 1.3}};
     const double mid[4][3] = {{28, 0.009, 3.1}, {16, 0.033, 0.7}, {7, 0.083, 2.9}, {3, 0.21, 0.2}};
     const double nearRidge[3][3] = {{20, 0.006, 0.5}, {10, 0.041, 1.9}, {4, 0.13, 0.8}};
@@ -235,10 +250,11 @@ Picture checkerPicture() {
         shadeSphere(c, s[0], s[1], s[2], colours[i]);
     }
     windowFrame(c, {255, 200, 120}, {150, 70, 20});
-    // The strip holds a figure: five orbs in a row.
-    const double orbs[5][2] = {{330, 13}, {378, 15}, {427, 17}, {476, 15}, {524, 13}};
+    // The strip holds a figure: five orbs in a row, each with its outline
+    // and its shadow at least two rows clear of the strip's edges.
+    const double orbs[5][2] = {{330, 10}, {378, 11.5}, {427, 13}, {476, 11.5}, {524, 10}};
     for (int i = 0; i < 5; i++) {
-        double cx = orbs[i][0], r = orbs[i][1], cy = 270.5;
+        double cx = orbs[i][0], r = orbs[i][1], cy = 270;
         fillDisk(c, cx + 2, cy + 2, r + 1.5, {16, 14, 40}, true);
         fillDisk(c, cx, cy, r + 1.5, {16, 14, 40}, true);
         shadeSphere(c, cx, cy, r, (i % 2) ? LightBlue : Rgb{250, 140, 40}, true);
