@@ -1,12 +1,14 @@
 // instruments.cpp - synthesis of the default song's instruments.
 //
 // Drums are one-shot samples at 44.1 kHz: swept sines, filtered seeded noise
-// and a bank of detuned square waves for the metal. Tonal instruments are
-// loops built additively from a sine table whose length is the loop length,
-// so every partial closes exactly on the loop and the loop is seamless;
-// detuned voices run a whole number of cycles more or fewer per loop. The
-// melodic instruments carry one band-limited sample per octave range, so
-// high notes do not alias.
+// and a bank of detuned square waves for the metal; everything with noise in
+// it is low-passed below 10 kHz, so the top octave stays quiet. Tonal
+// instruments are loops built additively from a sine table whose length is
+// the loop length, so every partial closes exactly on the loop and the loop
+// is seamless; detuned voices run a whole number of cycles more or fewer per
+// loop. The melodic instruments carry one band-limited sample per octave
+// range, so high notes do not alias, and roll their upper partials off so
+// they stay warm.
 #include "tools/assets/instruments.h"
 
 #include "tools/assets/detmath.h"
@@ -58,6 +60,11 @@ void lowPass(std::vector<double>& w, double cutoff, double rate) {
     double y = 0.0;
     for (double& v : w) { y = y + a * (v - y); v = y; }
 }
+// Two poles: -12 dB an octave above the cutoff.
+void lowPass2(std::vector<double>& w, double cutoff, double rate) {
+    lowPass(w, cutoff, rate);
+    lowPass(w, cutoff, rate);
+}
 void highPass(std::vector<double>& w, double cutoff, double rate) {
     std::vector<double> low = w;
     lowPass(low, cutoff, rate);
@@ -92,8 +99,8 @@ XmInstrument makeSnare() {
     size_t n = size_t(0.32 * DrumRate);
     std::vector<double> w(n);
     std::vector<double> hiss = noise(n, 23);
-    highPass(hiss, 900.0, DrumRate);
-    lowPass(hiss, 9000.0, DrumRate);
+    highPass(hiss, 1000.0, DrumRate);
+    lowPass2(hiss, 7000.0, DrumRate);
     double p1 = 0.0, p2 = 0.0;
     for (size_t i = 0; i < n; i++) {
         double t = double(i) / DrumRate;
@@ -101,10 +108,10 @@ XmInstrument makeSnare() {
         p1 = p1 + 2.0 * DetPi * f / DrumRate;
         p2 = p2 + 2.0 * DetPi * (f * 1.73) / DrumRate;
         double tone = (detSin(p1) + 0.5 * detSin(p2)) * detExp(-t / 0.045);
-        double rattle = hiss[i] * 2.2 * detExp(-t / 0.085);
-        w[i] = softClip(0.9 * tone + rattle) * std::min(1.0, t / 0.0008);
+        double rattle = hiss[i] * 2.0 * detExp(-t / 0.07);
+        w[i] = softClip(1.3 * tone + rattle) * std::min(1.0, t / 0.0008);
     }
-    return oneShot("snare", w, 60, 128);
+    return oneShot("snare", w, 48, 128);
 }
 
 // Six detuned squares through a high pass: the classic drum-machine metal.
@@ -120,8 +127,9 @@ std::vector<double> metal(size_t n, uint64_t seed) {
         }
         w[i] = v / 6.0 * 0.6 + hiss[i] * 0.5;
     }
-    highPass(w, 6500.0, DrumRate);
-    highPass(w, 6500.0, DrumRate);
+    highPass(w, 4500.0, DrumRate);
+    highPass(w, 4500.0, DrumRate);
+    lowPass2(w, 9000.0, DrumRate);
     return w;
 }
 
@@ -132,7 +140,7 @@ XmInstrument makeHat(const char* name, double seconds, double decay, uint64_t se
         double t = double(i) / DrumRate;
         w[i] = w[i] * detExp(-t / decay) * std::min(1.0, t / 0.0005);
     }
-    return oneShot(name, w, volume, 150);
+    return oneShot(name, w, volume, 160);
 }
 
 XmInstrument makeCrash() {
@@ -142,10 +150,10 @@ XmInstrument makeCrash() {
     highPass(wash, 3000.0, DrumRate);
     for (size_t i = 0; i < n; i++) {
         double t = double(i) / DrumRate;
-        w[i] = (w[i] * 0.6 + wash[i] * 0.5) * detExp(-t / 0.65) * std::min(1.0, t / 0.002);
+        w[i] = (w[i] * 0.6 + wash[i] * 0.5) * detExp(-t / 0.5) * std::min(1.0, t / 0.002);
     }
-    lowPass(w, 12000.0, DrumRate);
-    return oneShot("crash", w, 40, 100);
+    lowPass2(w, 8500.0, DrumRate);
+    return oneShot("crash", w, 34, 96);
 }
 
 XmInstrument makeTom() {
@@ -277,14 +285,15 @@ XmInstrument rangedLoops(const char* name, int period, int cycles, const std::ve
 }
 
 XmInstrument makeLead() {
-    // Two saws 8 cents apart plus a touch of square.
+    // Two saws 8 cents apart plus a touch of square, its top rolled off
+    // from the fourth partial on: round, not buzzy.
     auto amp = [](int k) {
         double saw = 1.0 / double(k);
         double square = (k % 2) ? 0.6 / double(k) : 0.0;
-        double rolloff = 1.0 / (1.0 + (double(k) / 14.0) * (double(k) / 14.0));
-        return (saw + square) * rolloff;
+        double x = double(k) / 4.0;
+        return (saw + square) / (1.0 + x * x * x);
     };
-    XmInstrument ins = rangedLoops("lead", 128, 200, {200, 201}, {{1, 59}, {60, 71}, {72, 96}}, 15000.0, 96, amp);
+    XmInstrument ins = rangedLoops("lead", 128, 200, {200, 201}, {{1, 59}, {60, 71}, {72, 96}}, 8000.0, 96, amp);
     ins.volumeEnvelope.points = {{0, 0}, {2, 64}, {10, 52}, {30, 46}};
     ins.volumeEnvelope.sustain = 3;
     ins.fadeout = 900;
@@ -297,14 +306,18 @@ XmInstrument makeLead() {
 
 XmInstrument makePad() {
     // Three saws spread over about 10 cents, soft top end, slow swell; the
-    // pad never plays above G-5.
+    // pad never plays above C-5.
     auto amp = [](int k) {
-        double rolloff = 1.0 / (1.0 + (double(k) / 6.0) * (double(k) / 6.0) * (double(k) / 6.0));
+        double rolloff = 1.0 / (1.0 + (double(k) / 5.0) * (double(k) / 5.0) * (double(k) / 5.0));
         return rolloff / double(k);
     };
-    XmInstrument ins = rangedLoops("pad", 128, 200, {199, 200, 201}, {{1, 59}, {60, 96}}, 12000.0, XmNoteC4 + 19, amp);
+    XmInstrument ins = rangedLoops("pad", 128, 200, {199, 200, 201}, {{1, 59}, {60, 96}}, 6000.0, XmNoteC4 + 12, amp);
     ins.volumeEnvelope.points = {{0, 0}, {24, 64}, {60, 54}, {120, 50}};
     ins.volumeEnvelope.sustain = 3;
+    // A slow drift about the channel's place, two bars a swing.
+    ins.panningEnvelope.points = {{0, 32}, {96, 42}, {192, 32}, {288, 22}, {384, 32}};
+    ins.panningEnvelope.loopStart = 0;
+    ins.panningEnvelope.loopEnd = 4;
     ins.fadeout = 220;
     ins.vibratoType = 0;
     ins.vibratoSweep = 0;
@@ -314,14 +327,23 @@ XmInstrument makePad() {
 }
 
 XmInstrument makeChip() {
-    // Band-limited 25 % pulse: the arpeggio voice.
+    // Band-limited 25 % pulse with its top rolled off: the arpeggio voice.
     auto amp = [](int k) {
-        return detSin(DetPi * double(k) * 0.25) / double(k) / (1.0 + (double(k) / 18.0) * (double(k) / 18.0));
+        double x = double(k) / 6.0;
+        return detSin(DetPi * double(k) * 0.25) / double(k) / (1.0 + x * x * x);
     };
-    XmInstrument ins = rangedLoops("chip", 64, 4, {4}, {{1, 71}, {72, 96}}, 16000.0, 96, amp);
+    XmInstrument ins = rangedLoops("chip", 64, 4, {4}, {{1, 71}, {72, 96}}, 8000.0, 96, amp);
     ins.volumeEnvelope.points = {{0, 64}, {4, 44}, {14, 30}, {40, 22}};
     ins.volumeEnvelope.sustain = 3;
     ins.fadeout = 3000;
+    return ins;
+}
+
+// The chip again, swept from left to right over each held note.
+XmInstrument makeSweptChip() {
+    XmInstrument ins = makeChip();
+    ins.name = "swept chip";
+    ins.panningEnvelope.points = {{0, 8}, {18, 56}};
     return ins;
 }
 
@@ -373,5 +395,6 @@ std::vector<XmInstrument> makeSongInstruments() {
     list.push_back(makePad());
     list.push_back(makeChip());
     list.push_back(makeBell());
+    list.push_back(makeSweptChip());
     return list;
 }

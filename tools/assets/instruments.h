@@ -19,7 +19,8 @@ enum SongInstrument : uint8_t {
     InstrPad,
     InstrChip,
     InstrBell,
-    SongInstrumentCount = InstrBell
+    InstrSweptChip,  // the chip with a panning envelope, for held arpeggios
+    SongInstrumentCount = InstrSweptChip
 };
 
 // The instruments in number order (element 0 is instrument 1).
