@@ -3,9 +3,6 @@
 
 #include <libopenmpt/libopenmpt.hpp>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -37,21 +34,10 @@ void clearMusicError()
 
 std::unique_ptr<Song> openSong(const char* fileName, std::string& error)
 {
-    FILE* file = std::fopen(fileName, "rb");
-    if (!file) {
-        error = std::strerror(errno);
-        return nullptr;
-    }
-    std::vector<char> data;
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        data.insert(data.end(), buffer, buffer + got);
-    const bool readError = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (readError) {
-        error = std::strerror(readErrno);
+    std::vector<uint8_t> data;
+    std::string reason;
+    if (!sys::readDataFile(fileName, data, &reason)) {
+        error = std::string(fileName) + ": " + reason;
         return nullptr;
     }
     auto song = std::make_unique<Song>();
@@ -63,7 +49,7 @@ std::unique_ptr<Song> openSong(const char* fileName, std::string& error)
         song->module->set_repeat_count(0);
         song->duration = song->module->get_duration_seconds();
     } catch (const std::exception& e) {
-        error = e.what();
+        error = std::string(fileName) + ": " + e.what();
         return nullptr;
     }
     return song;

@@ -32,8 +32,9 @@ struct Song {
     ~Song();
 };
 
-// Opens the file as a module; on failure error holds the system's text for
-// an open error or libopenmpt's own text for a bad module.
+// Reads the data file (sys::readDataFile) and opens it as a module; on
+// failure error holds the file's name, then the system's text for a read
+// error or libopenmpt's own text for a bad module.
 std::unique_ptr<Song> openSong(const char* fileName, std::string& error);
 // Renders up to frames stereo frames (interleaved) and returns the number
 // rendered; fewer (0) once the song is over, which also sets ended.

@@ -5,11 +5,13 @@
 // either from a source the caller supplies (a list of positions) or from the
 // song itself rendered offline, one stretch of samples at a time, by the
 // caller. Console and standard output go to chosen streams (or nowhere).
+// Data files come from the data directory, or from bytes the caller hands over.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -41,6 +43,11 @@ double songDuration();
 // order and row (a fresh copy of the module is asked), negative when the
 // song has no such place.
 double songTimeOf(uint32_t order, uint32_t row);
+
+// Data files: readDataFile gives these bytes for the name instead of reading
+// the data directory, until the files handed over are cleared.
+void setDataFile(const char* name, std::vector<uint8_t> bytes);
+void clearDataFiles();
 
 // Console (direct console writes) and standard output; null drops the text.
 void setConsoleStream(FILE* stream);

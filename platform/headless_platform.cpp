@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 
 #include <libopenmpt/libopenmpt.hpp>
 
+#include "platform/common_data.h"
 #include "platform/common_music.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -35,6 +37,8 @@ bool playing = false;
 // see the row before. renderSongAudio hands the sample out first.
 int16_t aheadSample[2];
 bool sampleAhead = false;
+
+std::map<std::string, std::vector<uint8_t>> handedFiles;
 
 FILE* consoleStream = stdout;
 FILE* outputStream = stdout;
@@ -88,6 +92,9 @@ double songTimeOf(uint32_t order, uint32_t row)
         return -1.0;
     return probe->module->set_position_order_row(static_cast<int32_t>(order), static_cast<int32_t>(row));
 }
+void setDataFile(const char* name, std::vector<uint8_t> bytes) { handedFiles[name] = std::move(bytes); }
+void clearDataFiles() { handedFiles.clear(); }
+
 void setConsoleStream(FILE* stream) { consoleStream = stream; }
 void setStandardOutputStream(FILE* stream) { outputStream = stream; }
 
@@ -227,6 +234,15 @@ void standardOutput(const char* text)
 {
     if (outputStream)
         std::fputs(text, outputStream);
+}
+
+bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error)
+{
+    const auto handed = handedFiles.find(name);
+    if (handed == handedFiles.end())
+        return platform::readDataFileFromDirectory(name, bytes, error);
+    bytes = handed->second;
+    return true;
 }
 
 void textMode() {}

@@ -3,12 +3,15 @@
 // The driver talks to the machine only through these calls: a music player
 // that plays an XM module in the background and reports where the song is,
 // a 640x480 RGB565 display, a keyboard, a millisecond clock, the console and
-// a wait for the display's refresh. Two implementations exist and are chosen
+// a wait for the display's refresh, and the show's data files read whole into
+// memory. Two implementations exist and are chosen
 // at link time: the real one over SDL2 and libopenmpt (sdl_*.cpp) and its
 // headless twin (headless_*.cpp) used by the tests and the offline renderer.
 // The driver's code is the same for both.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace sys {
 
@@ -29,7 +32,7 @@ bool musicStartup();    // reset to defaults
 bool musicDetect();     // true only when a real output device was found
 bool musicConfigure();  // interactive device choice; false when cancelled or on error
 bool musicInit();       // open the chosen device
-MusicModule* musicLoadModule(const char* fileName);
+MusicModule* musicLoadModule(const char* fileName);  // a data file (see readDataFile)
 bool musicPlayModule(MusicModule* module, int effectChannels);
 // The row being heard now (output latency compensated). All zero when nothing plays.
 bool musicGetPlayStatus(PlayStatus* status);
@@ -53,6 +56,14 @@ void displayWaitRetrace();  // returns once per display refresh (at once when vs
 // ---- Keyboard ---------------------------------------------------------------
 bool keyWaiting();
 int readKey();  // 27 for Esc, otherwise the typed character's code
+
+// ---- Data files -------------------------------------------------------------
+// The show's data files ("orvanth.dat", "(velkora.xm") are read whole into
+// memory from the data directory, which is the current directory until set.
+void setDataDirectory(const char* directory);  // null or "" for the current directory
+// The whole data file called name. False when it cannot be read; error, when
+// given, then holds the reason in the system's words (without the name).
+bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error = nullptr);
 
 // ---- Clock, console ---------------------------------------------------------
 uint32_t clockMillis();  // milliseconds since start

@@ -1,4 +1,4 @@
-// sdl_system.cpp - clock, pauses and console text on the real machine.
+// sdl_system.cpp - clock, pauses, console text and data files on the real machine.
 //
 // The direct console and standard output are the same stream here: the
 // texts and their order are what matters, and a terminal shows both.
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/common_data.h"
 #include "platform/platform.h"
 
 namespace {
@@ -37,6 +38,11 @@ void standardOutput(const char* text)
 {
     std::fputs(text, stdout);
     std::fflush(stdout);
+}
+
+bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error)
+{
+    return platform::readDataFileFromDirectory(name, bytes, error);
 }
 
 void textMode()

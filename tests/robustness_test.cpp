@@ -404,10 +404,10 @@ std::vector<ModuleCase> moduleCases()
 {
     const std::string fast = asText(makeFastTestModule());
     return {
-        {"missing", false, "", 255, "MIDAS error: No such file or directory\n"},
-        {"empty", true, "", 255, "MIDAS error: "},
-        {"not a module", true, "Extended Module: this is a letter, not a song.\n", 255, "MIDAS error: "},
-        {"truncated in its header", true, fast.substr(0, 70), 255, "MIDAS error: "},
+        {"missing", false, "", 255, "MIDAS error: (velkora.xm: No such file or directory\n"},
+        {"empty", true, "", 255, "MIDAS error: (velkora.xm: "},
+        {"not a module", true, "Extended Module: this is a letter, not a song.\n", 255, "MIDAS error: (velkora.xm: "},
+        {"truncated in its header", true, fast.substr(0, 70), 255, "MIDAS error: (velkora.xm: "},
         {"truncated in its sample data", true, fast.substr(0, fast.size() - 40), 0, " frames/sec\n"},
         {"32-row patterns", true, asText(emptyModule(32, 40)), 0, " frames/sec\n"},
         {"256-row patterns", true, asText(emptyModule(256, 40)), 0, " frames/sec\n"},

@@ -116,7 +116,8 @@ TEST(ShowBinary, AMissingModuleIsAFatalSoundError)
 {
     const BinaryRun r = runShow(scratchDirectory(true, false), {}, "0\n");
     EXPECT_EQ(r.status, 255) << r.output;
-    EXPECT_NE(r.output.find("Loading music\nMIDAS error: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Loading music\nMIDAS error: (velkora.xm: No such file or directory\n"), std::string::npos)
+        << r.output;
     EXPECT_EQ(r.output.find("Vesa"), std::string::npos);
 }
 
