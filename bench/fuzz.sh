@@ -18,7 +18,6 @@ if [ $# -lt 1 ]; then
     exit 2
 fi
 seconds=$1
-# Absolute: the targets change directory before they read their corpus.
 build=$(cd "${2:-build-fuzz}" && pwd)
 shift
 [ $# -gt 0 ] && shift

@@ -14,8 +14,6 @@
 // both alike instead of whichever happened to run in it.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -67,9 +65,7 @@ bool setUpShow()
 {
     if (!openDisplay())
         return false;
-    const std::string data = std::string(ORVANTH_BINARY_DIR) + "/data";
-    if (chdir(data.c_str()) != 0)
-        return false;
+    sys::setDataDirectory(ORVANTH_BINARY_DIR "/data");
     loadImageBank();
     if (!checkImageBank())
         return false;

@@ -1,20 +1,20 @@
 // images.cpp - decoding the show's pictures and keeping them in the ImageBank.
 //
 // Each picture is a JPEG entry of the AssetArchive, decoded once at start-up
-// by libjpeg to 24-bit RGB and turned into RGB565 by dropping the low bits.
+// (picture_decoder.h) from the archive read whole into memory.
 // loadImageBank shows the loading screen while it fills the fourteen slots;
 // the scenes then read the pictures at fixed sizes, so checkImageBank holds
 // the show back unless every slot has the size its readers need.
 #include "driver/images.h"
 
-#include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-
-#include <jpeglib.h>
+#include <string>
+#include <vector>
 
 #include "driver/archive.h"
+#include "driver/picture_decoder.h"
 #include "platform/platform.h"
 #include "render/framebuffer.h"
 
@@ -32,119 +32,26 @@ int32_t loadingBarLength = loadingBarStep;
 
 namespace {
 
-// Why a picture is missing, so that each one is reported exactly once.
-enum class LoadFailure {
-    NotLoaded,      // loadImageBank has not run (or the bank was released)
-    None,
-    NotInArchive,   // "can't open" already said
-    Undecodable,    // the library has said why, but not which picture
-    NotRgb,         // nothing said yet
-    TooLarge,       // refused before decoding, and said so
-    NoMemory,       // nothing said yet
+// How far loading a picture got, so that each missing one is reported
+// exactly once: "can't open" names an entry that is not in the archive, the
+// decoder's failures are reported by checkImageBank.
+enum class LoadStage {
+    NotLoaded,     // loadImageBank has not run (or the bank was released)
+    NotInArchive,  // "can't open" already said
+    Decoded,       // the decoder's failure says the rest
 };
 
-// The scroller strip is the widest picture, the full screen the tallest.
-constexpr int MaxPictureWidth = 2000;
-constexpr int MaxPictureHeight = ScreenHeight;
-
-struct DecodeErrorManager {
-    jpeg_error_mgr standard;  // first, so the library's pointer is ours too
-    std::jmp_buf jumpBack;
-};
-
-[[noreturn]] void reportAndJumpBack(j_common_ptr info)
+uint16_t* decodeEntry(const uint8_t* archive, size_t archiveSize, const char* name, int* width, int* height,
+                      LoadStage* stage, DecodeFailure* failure)
 {
-    (*info->err->output_message)(info);
-    std::longjmp(reinterpret_cast<DecodeErrorManager*>(info->err)->jumpBack, 1);
-}
-
-uint16_t* decodeImage(const char* name, int* width, int* height, LoadFailure* failure)
-{
-    *failure = LoadFailure::None;
-    FILE* stream = openArchiveEntry(name);
-    if (!stream) {
+    const ArchiveEntry entry = openArchiveEntry(archive, archiveSize, name);
+    if (!entry.data) {
         std::fprintf(stderr, "can't open %s\n", name);
-        *failure = LoadFailure::NotInArchive;
+        *stage = LoadStage::NotInArchive;
         return nullptr;
     }
-
-    jpeg_decompress_struct info;
-    DecodeErrorManager errors;
-    info.err = jpeg_std_error(&errors.standard);
-    errors.standard.error_exit = reportAndJumpBack;
-    // Touched after setjmp and needed after the jump: kept out of registers.
-    JSAMPROW* volatile rows = nullptr;
-    JSAMPLE* volatile samples = nullptr;
-    if (setjmp(errors.jumpBack)) {
-        jpeg_destroy_decompress(&info);
-        std::fclose(stream);
-        std::free(samples);
-        std::free(rows);
-        *failure = LoadFailure::Undecodable;
-        return nullptr;
-    }
-
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, stream);
-    jpeg_read_header(&info, TRUE);
-    // A header is free to claim 65535 x 65535 pixels: gigabytes to hold and
-    // minutes to decode from a file of a few hundred bytes. No reader of the
-    // show looks beyond the widest and tallest picture it has.
-    if (info.image_width > MaxPictureWidth || info.image_height > MaxPictureHeight) {
-        std::fprintf(stderr, "%s is %ux%u, larger than any picture of the show (%dx%d)\n", name,
-                     static_cast<unsigned>(info.image_width), static_cast<unsigned>(info.image_height),
-                     MaxPictureWidth, MaxPictureHeight);
-        jpeg_destroy_decompress(&info);
-        std::fclose(stream);
-        *failure = LoadFailure::TooLarge;
-        return nullptr;
-    }
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-
-    const size_t w = info.output_width;
-    const size_t h = info.output_height;
-    const size_t rowBytes = w * static_cast<size_t>(info.output_components);
-    rows = static_cast<JSAMPROW*>(std::malloc(h * sizeof(JSAMPROW)));
-    samples = static_cast<JSAMPLE*>(std::malloc(rowBytes * h));
-    // libjpeg-turbo would widen a grey file to three equal channels; the
-    // pictures are colour pictures, so a file of other than three
-    // components is refused whatever the library offers to make of it.
-    const bool colour = info.num_components == 3 && info.output_components == 3;
-    if (!rows || !samples || !colour) {
-        jpeg_destroy_decompress(&info);
-        std::fclose(stream);
-        std::free(samples);
-        std::free(rows);
-        *failure = (rows && samples) ? LoadFailure::NotRgb : LoadFailure::NoMemory;
-        return nullptr;
-    }
-    for (size_t i = 0; i < h; ++i)
-        rows[i] = samples + i * rowBytes;
-    while (info.output_scanline < info.output_height)
-        jpeg_read_scanlines(&info, &rows[info.output_scanline], 1);
-
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    std::fclose(stream);
-    std::free(rows);
-
-    uint16_t* pixels = static_cast<uint16_t*>(std::calloc(w * h, sizeof(uint16_t)));
-    if (!pixels) {
-        std::free(samples);
-        *failure = LoadFailure::NoMemory;
-        return nullptr;
-    }
-    // RGB565 by truncation: no rounding, no dithering.
-    const JSAMPLE* rgb = samples;
-    for (size_t i = 0, n = w * h; i < n; ++i, rgb += 3)
-        pixels[i] = static_cast<uint16_t>(((rgb[0] >> 3) << 11) | ((rgb[1] >> 2) << 5) | (rgb[2] >> 3));
-    std::free(samples);
-    if (width)
-        *width = static_cast<int>(w);
-    if (height)
-        *height = static_cast<int>(h);
-    return pixels;
+    *stage = LoadStage::Decoded;
+    return loadImageFromMemory(name, entry.data, entry.available, width, height, failure);
 }
 
 // Where each picture goes and the size its readers rely on: the width is
@@ -180,7 +87,8 @@ const BankSlot Slots[BankSlots] = {
 struct LoadedSize {
     int width;
     int height;
-    LoadFailure failure;
+    LoadStage stage;
+    DecodeFailure failure;
 };
 LoadedSize loadedSizes[BankSlots];
 
@@ -207,17 +115,28 @@ void reportWrongSize(const char* name, int width, int height, int widthNeeded, i
 
 }  // namespace
 
-uint16_t* loadImage(const char* name, int* width, int* height)
+uint16_t* loadImage(const uint8_t* archive, size_t archiveSize, const char* name, int* width, int* height)
 {
-    LoadFailure failure;
-    return decodeImage(name, width, height, &failure);
+    LoadStage stage;
+    DecodeFailure failure;
+    return decodeEntry(archive, archiveSize, name, width, height, &stage, &failure);
 }
 
 void loadImageBank()
 {
+    // The archive is read once and every picture decoded from memory. When
+    // it is missing or damaged, one line says so before the pictures that
+    // cannot be found are named.
+    std::vector<uint8_t> archive;
+    std::string problem;
+    const bool sound = sys::readDataFile(ArchiveFileName, archive, &problem) &&
+                       checkArchive(archive.data(), archive.size(), problem);
+    if (!sound)
+        std::fprintf(stderr, "%s: %s\n", ArchiveFileName, problem.c_str());
+
     int width = 0;
     int height = 0;
-    uint16_t* background = loadImage(LoadingScreenName, &width, &height);
+    uint16_t* background = loadImage(archive.data(), archive.size(), LoadingScreenName, &width, &height);
     // Without a background of the screen's width and the band's rows the
     // loading screen goes without it rather than read outside the picture.
     if (background && width == ScreenWidth && height >= BandEndRow) {
@@ -233,13 +152,14 @@ void loadImageBank()
         const BankSlot& slot = Slots[s];
         LoadedSize& size = loadedSizes[s];
         size.width = size.height = 0;
-        uint16_t* picture = decodeImage(slot.name, &size.width, &size.height, &size.failure);
+        uint16_t* picture = decodeEntry(archive.data(), archive.size(), slot.name, &size.width, &size.height,
+                                        &size.stage, &size.failure);
         if (slot.listPosition >= 0) {
             if (ImageBankPictureList) {
                 ImageBankPictureList[slot.listPosition] = picture;
             } else {
                 std::free(picture);
-                size.failure = LoadFailure::NoMemory;
+                size.failure = DecodeFailure::NoMemory;
             }
         } else {
             *slot.picture = picture;
@@ -259,22 +179,24 @@ bool checkImageBank()
         const LoadedSize& size = loadedSizes[s];
         if (!slotPicture(slot)) {
             usable = false;
+            if (size.stage == LoadStage::NotLoaded) {
+                std::fprintf(stderr, "%s was not loaded\n", slot.name);
+                continue;
+            }
+            if (size.stage == LoadStage::NotInArchive)
+                continue;  // loadImage has named it
             switch (size.failure) {
-            case LoadFailure::NotInArchive:
-            case LoadFailure::TooLarge:
-                break;  // loadImage has named it
-            case LoadFailure::NoMemory:
+            case DecodeFailure::TooLarge:
+                break;  // the decoder has named it
+            case DecodeFailure::NoMemory:
                 std::fprintf(stderr, "%s: out of memory\n", slot.name);
                 break;
-            case LoadFailure::NotRgb:
+            case DecodeFailure::NotRgb:
                 std::fprintf(stderr, "%s is not a colour picture\n", slot.name);
                 break;
-            case LoadFailure::Undecodable:
-            case LoadFailure::None:
+            case DecodeFailure::Undecodable:
+            case DecodeFailure::None:
                 std::fprintf(stderr, "%s could not be decoded\n", slot.name);
-                break;
-            case LoadFailure::NotLoaded:
-                std::fprintf(stderr, "%s was not loaded\n", slot.name);
                 break;
             }
         } else if (size.width != slot.width || size.height < slot.rowsNeeded) {
@@ -299,5 +221,5 @@ void releaseImageBank()
         *picture = nullptr;
     }
     for (LoadedSize& size : loadedSizes)
-        size = LoadedSize{0, 0, LoadFailure::NotLoaded};
+        size = LoadedSize{0, 0, LoadStage::NotLoaded, DecodeFailure::None};
 }

@@ -4,6 +4,7 @@
 // at y*width + x. The readers know the sizes; checkImageBank makes sure each
 // slot has the size its readers need before the show starts.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 extern uint16_t** ImageBankPictureList;  // five pictures, "image1.jpg" to "image5.jpg"
@@ -20,10 +21,15 @@ extern uint16_t* EndLogo3;
 extern int32_t loadingBarLength;     // 16.16 fixed point
 constexpr int32_t loadingBarStep = 1011126;  // 15.4286 pixels
 
-// Decodes one archive entry to a new RGB565 array (free with free()), or
-// null. Reports the decoded size through width and height when given (they
-// are left alone when null is returned).
-uint16_t* loadImage(const char* name, int* width = nullptr, int* height = nullptr);
-void loadImageBank();     // with the loading screen
+// Decodes the entry called name of an archive held in memory to a new
+// RGB565 array (free with free()), or null; "can't open" names an entry
+// that is not there. Reports the decoded size through width and height when
+// given (they are left alone when null is returned).
+uint16_t* loadImage(const uint8_t* archive, size_t archiveSize, const char* name, int* width = nullptr,
+                    int* height = nullptr);
+// Reads "orvanth.dat" from the data directory (sys::readDataFile) and fills
+// every slot, with the loading screen. A missing or damaged archive is
+// reported in one line before the pictures it lacks.
+void loadImageBank();
 bool checkImageBank();    // every slot present with the size its readers need; reports what is not
 void releaseImageBank();

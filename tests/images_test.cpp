@@ -1,13 +1,13 @@
-// Picture loading through libjpeg, the ImageBank's loading screen and the
-// size check that keeps the scenes inside their pictures. Every picture is
-// a real JPEG file written by libjpeg into an archive in a scratch directory.
+// Picture loading through libjpeg, the ImageBank's loading screen, the
+// report of a missing or damaged archive and the size check that keeps the
+// scenes inside their pictures. Every picture is a real JPEG file written by
+// libjpeg into an archive held in memory, handed to the bank as its data file.
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +17,7 @@
 #include "platform/headless.h"
 #include "render/framebuffer.h"
 #include "support/archive_writer.h"
+#include "support/child_show.h"
 #include "support/jpeg_writer.h"
 #include "support/scratch_dir.h"
 
@@ -72,12 +73,11 @@ TEST(LoadImage, ConvertsToRgb565ByTruncation)
     const Rgb bands[3] = {{255, 128, 7}, {8, 4, 8}, {7, 3, 7}};
     const uint16_t expected[3] = {0xFC00, 0x0821, 0x0000};
     auto bandAt = [](int x, int y) { return (std::min(x / 16, 2) + (y >= 8 ? 1 : 0)) % 3; };
-    ScratchDirectory dir;
-    ASSERT_TRUE(writeBytes("orvanth.dat",
-                           archiveEntry("bands.jpg", rgbPicture(53, 21, [&](int x, int y) { return bands[bandAt(x, y)]; }))));
+    const std::vector<uint8_t> archive =
+        archiveBytes(archiveEntry("bands.jpg", rgbPicture(53, 21, [&](int x, int y) { return bands[bandAt(x, y)]; })));
     int width = -1;
     int height = -1;
-    uint16_t* pixels = loadImage("bands.jpg", &width, &height);
+    uint16_t* pixels = loadImage(archive.data(), archive.size(), "bands.jpg", &width, &height);
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(width, 53);
     EXPECT_EQ(height, 21);
@@ -102,10 +102,9 @@ TEST(LoadImage, DecodesAnOrdinaryYCbCrFile)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             picture[y * width + x] = (x < 32 && y < 16) ? left : right;
-    ScratchDirectory dir;
-    ASSERT_TRUE(writeBytes("orvanth.dat",
-                           archiveEntry("plain.jpg", testjpeg::encodeRgb565(picture.data(), width, height, {100, 3, false}))));
-    uint16_t* pixels = loadImage("plain.jpg");
+    const std::vector<uint8_t> archive =
+        archiveBytes(archiveEntry("plain.jpg", testjpeg::encodeRgb565(picture.data(), width, height, {100, 3, false})));
+    uint16_t* pixels = loadImage(archive.data(), archive.size(), "plain.jpg");
     ASSERT_NE(pixels, nullptr);
     // Away from the edge between the colours, where the decoder may ring.
     for (auto [x, y] : {std::pair{0, 0}, {20, 8}, {31 - 4, 15 - 4}, {40, 2}, {5, 30}, {60, 34}, {60, 0}})
@@ -129,21 +128,18 @@ TEST(LoadImage, RejectsWhatIsNotAColourJpegAndReleasesEverything)
         {"not a JPEG", std::string("\xFF\x00garbage that is no picture", 27), "Not a JPEG file"},
         {"ends inside the header", colour.substr(0, 40), "Premature end"},
     };
-    ScratchDirectory dir;
     for (const RejectCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(writeBytes("orvanth.dat", archiveEntry("bad.jpg", c.entryData)));
-        const int descriptorsBefore = openDescriptorCount();
+        const std::vector<uint8_t> archive = archiveBytes(archiveEntry("bad.jpg", c.entryData));
         int width = -1;
         int height = -1;
         testing::internal::CaptureStderr();
-        uint16_t* pixels = loadImage("bad.jpg", &width, &height);
+        uint16_t* pixels = loadImage(archive.data(), archive.size(), "bad.jpg", &width, &height);
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(pixels, nullptr);
         std::free(pixels);
         EXPECT_EQ(width, -1);
         EXPECT_EQ(height, -1);
-        EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
         if (*c.message)
             EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
         else
@@ -153,14 +149,13 @@ TEST(LoadImage, RejectsWhatIsNotAColourJpegAndReleasesEverything)
 
 TEST(LoadImage, MissingEntryOrArchiveIsReportedByName)
 {
-    ScratchDirectory dir;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(loadImage("main.jpg"), nullptr);
+    EXPECT_EQ(loadImage(nullptr, 0, "main.jpg"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "can't open main.jpg\n");
 
-    ASSERT_TRUE(writeBytes("orvanth.dat", archiveEntry("other.jpg", boxPicture(17, 9, 0x1234, 0x4321))));
+    const std::vector<uint8_t> archive = archiveBytes(archiveEntry("other.jpg", boxPicture(17, 9, 0x1234, 0x4321)));
     testing::internal::CaptureStderr();
-    EXPECT_EQ(loadImage("Nothere.jpg"), nullptr);
+    EXPECT_EQ(loadImage(archive.data(), archive.size(), "Nothere.jpg"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "can't open Nothere.jpg\n");
 }
 
@@ -242,11 +237,14 @@ protected:
     void TearDown() override
     {
         headless::setPresentHook(nullptr);
+        headless::clearDataFiles();
+        sys::setDataDirectory(nullptr);
         releaseImageBank();
         closeDisplay();
     }
 
-    ScratchDirectory dir;
+    static void handArchive(const std::string& archive) { headless::setDataFile("orvanth.dat", archiveBytes(archive)); }
+
     int presentsBefore = 0;
 };
 
@@ -269,7 +267,8 @@ bool outsideBandIs(const uint16_t* frame, uint16_t value)
 
 TEST_F(ImageBankTest, LoadingScreenGrowsTheBarOncePerPicture)
 {
-    ASSERT_TRUE(writeBytes("orvanth.dat", bankArchive(goodEntries())));
+    const std::string archive = bankArchive(goodEntries());
+    handArchive(archive);
     std::vector<int> widths;
     headless::setPresentHook([&](const uint16_t* frame) {
         const int width = barWidth(frame, 283);
@@ -291,7 +290,8 @@ TEST_F(ImageBankTest, LoadingScreenGrowsTheBarOncePerPicture)
     EXPECT_EQ(widths, expected);
 
     // The band holds the loading picture wherever the bar is not.
-    uint16_t* background = loadImage("fullwide.jpg");
+    uint16_t* background =
+        loadImage(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), "fullwide.jpg");
     ASSERT_NE(background, nullptr);
     int wrong = 0;
     for (int y = 60; y < 420; ++y)
@@ -349,7 +349,7 @@ const char* const FlawMessages[] = {
 
 TEST_F(ImageBankTest, UnusablePicturesAreReportedAndStopTheShow)
 {
-    ASSERT_TRUE(writeBytes("orvanth.dat", bankArchive(flawedEntries())));
+    handArchive(bankArchive(flawedEntries()));
     testing::internal::CaptureStderr();
     loadImageBank();
     const bool usable = checkImageBank();
@@ -376,40 +376,66 @@ TEST_F(ImageBankTest, CheckBeforeLoadingFindsNothing)
     EXPECT_EQ(countOccurrences(testing::internal::GetCapturedStderr(), "was not loaded\n"), 14);
 }
 
+TEST_F(ImageBankTest, AMissingOrDamagedArchiveIsReportedInOneLineBeforeThePictures)
+{
+    const std::string sound = bankArchive(goodEntries());
+    const size_t mainAt = sound.find("main.jpg ");
+    const size_t cowAt = sound.find("amb_cow.jpg ");
+    const std::string cowSize = std::to_string(goodEntries().at("amb_cow.jpg").size());
+    struct Case {
+        const char* what;
+        std::function<void()> hand;
+        std::string line;  // the first line on standard error
+        int missing;       // "can't open" lines after it
+    };
+    ScratchDirectory holder(false);  // a data directory with a folder where the archive belongs
+    ASSERT_TRUE(std::filesystem::create_directory(holder.path() + "/orvanth.dat"));
+    const Case cases[] = {
+        {"no archive", [] { sys::setDataDirectory("/nonexistent/orvanth-data"); },
+         "orvanth.dat: No such file or directory\n", 15},
+        {"a folder in its place", [&] { sys::setDataDirectory(holder.path().c_str()); },
+         "orvanth.dat: Is a directory\n", 15},
+        {"empty", [] { handArchive(""); }, "orvanth.dat: holds no entries\n", 15},
+        {"a long name in place of main.jpg",
+         [&] { handArchive(sound.substr(0, mainAt) + "main-picture-copy.jpg " + sound.substr(mainAt + 9)); },
+         "orvanth.dat: damaged at byte " + std::to_string(mainAt) + ": \"main-picture-c\" has no size\n", 3},
+        {"cut short inside amb_cow.jpg", [&] { handArchive(sound.substr(0, cowAt + 100)); },
+         "orvanth.dat: cut short at byte " + std::to_string(cowAt) + ": \"amb_cow.jpg\" claims " + cowSize +
+             " bytes, " + std::to_string(100 - 12 - cowSize.size()) + " follow\n",
+         14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::clearDataFiles();
+        sys::setDataDirectory(nullptr);
+        c.hand();
+        testing::internal::CaptureStderr();
+        loadImageBank();
+        const bool usable = checkImageBank();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(usable);
+        EXPECT_EQ(errors.substr(0, errors.find('\n') + 1), c.line) << errors;
+        EXPECT_EQ(countOccurrences(errors, "orvanth.dat"), 1) << errors;
+        EXPECT_EQ(countOccurrences(errors, "can't open "), c.missing) << errors;
+        releaseImageBank();
+    }
+}
+
 TEST(ImageBankShow, UnusablePicturesEndTheShowWithStatusTwo)
 {
-    ScratchDirectory dir;
     std::map<std::string, std::string> entries = goodEntries();
     entries.erase("endlogo2.jpg");
     entries["main.jpg"] = boxPicture(320, 199, 0x5ACB, 0x630C);
-    ASSERT_TRUE(writeBytes("orvanth.dat", bankArchive(entries)));
-
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // No song file is needed: without the song clock the headless
-        // player loads nothing.
-        if (!std::freopen("out.txt", "w", stdout) || !std::freopen("err.txt", "w", stderr))
-            _exit(100);
-        char program[] = "orvanth";
-        char* argv[] = {program, nullptr};
-        const int status = demoMain(1, argv);
-        std::fflush(stdout);
-        std::fflush(stderr);
-        _exit(status);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    const std::string errors = readBytes("err.txt");
-    EXPECT_EQ(countOccurrences(errors, "can't open endlogo2.jpg\n"), 1) << errors;
-    EXPECT_EQ(countOccurrences(errors, "main.jpg is 320x199, needs 320 wide and at least 200 rows\n"), 1) << errors;
-    const std::string output = readBytes("out.txt");
-    EXPECT_NE(output.find("Loading music"), std::string::npos) << output;
-    EXPECT_EQ(output.find("frames/sec"), std::string::npos) << output;
+    const std::string archive = bankArchive(entries);
+    // No song file is needed: without the song clock the headless player
+    // loads nothing.
+    const ChildShowResult r = runChildShow([&] { headless::setDataFile("orvanth.dat", archiveBytes(archive)); }, false);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(countOccurrences(r.errors, "can't open endlogo2.jpg\n"), 1) << r.errors;
+    EXPECT_EQ(countOccurrences(r.errors, "main.jpg is 320x199, needs 320 wide and at least 200 rows\n"), 1) << r.errors;
+    EXPECT_EQ(countOccurrences(r.errors, "orvanth.dat"), 0) << r.errors;
+    EXPECT_NE(r.output.find("Loading music"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("frames/sec"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -164,6 +164,7 @@ struct ArchiveCase {
     const char* what;
     bool archivePresent;
     std::function<std::string(const std::string& name, const std::string& data)> entry;
+    std::string archiveLine;            // in the first line on standard error, after "orvanth.dat: "
     std::vector<std::string> messages;  // each on standard error
     std::vector<std::string> found;     // pictures that must not be reported missing
 };
@@ -172,9 +173,9 @@ std::vector<ArchiveCase> archiveCases()
 {
     auto standard = [](const std::string& name, const std::string& data) { return archiveEntry(name, data); };
     return {
-        {"no archive", false, standard, {"can't open fullwide.jpg\n", "can't open endlogo3.jpg\n"}, {}},
+        {"no archive", false, standard, "No such file or directory\n", {"can't open fullwide.jpg\n", "can't open endlogo3.jpg\n"}, {}},
         {"empty archive", true, [](const std::string&, const std::string&) { return std::string(); },
-         {"can't open fullwide.jpg\n", "can't open image1.jpg\n", "can't open endlogo3.jpg\n"}, {}},
+         "holds no entries\n", {"can't open fullwide.jpg\n", "can't open image1.jpg\n", "can't open endlogo3.jpg\n"}, {}},
         {"truncated inside an entry",
          true,
          [](const std::string& name, const std::string& data) {
@@ -185,21 +186,21 @@ std::vector<ArchiveCase> archiveCases()
                  return std::string();
              return archiveEntry(name, data);
          },
-         {"Premature end of JPEG file", "can't open image.jpg\n", "can't open endlogo1.jpg\n"},
+         "cut short at byte ", {"\"scroller.jpg\" claims ", "Premature end of JPEG file", "can't open image.jpg\n", "can't open endlogo1.jpg\n"},
          {"scroller.jpg", "amb_cow.jpg"}},
         {"name longer than 14 characters",
          true,
          [](const std::string& name, const std::string& data) {
              return archiveEntry(name == "main.jpg" ? "main-picture-copy.jpg" : name, data);
          },
-         {"can't open main.jpg\n", "can't open circles.jpg\n", "can't open endlogo3.jpg\n"},
+         "\"main-picture-c\" has no size\n", {"can't open main.jpg\n", "can't open circles.jpg\n", "can't open endlogo3.jpg\n"},
          {"image5.jpg"}},
         {"size 2147483647",
          true,
          [](const std::string& name, const std::string& data) {
              return name == "image3.jpg" ? name + " 2147483647" + data : archiveEntry(name, data);
          },
-         {"can't open image4.jpg\n", "can't open endlogo3.jpg\n"},
+         "\"image3.jpg\" claims 2147483647 bytes, ", {"can't open image4.jpg\n", "can't open endlogo3.jpg\n"},
          {"image3.jpg", "image2.jpg"}},
         {"negative size",
          true,
@@ -207,7 +208,7 @@ std::vector<ArchiveCase> archiveCases()
              // Nothing is skipped: the scan goes on through the JPEG data as if it were headers.
              return name == "image3.jpg" ? name + " -" + std::to_string(data.size()) + data : archiveEntry(name, data);
          },
-         {"can't open image4.jpg\n"},
+         "\"image3.jpg\" has a negative size (-", {"can't open image4.jpg\n"},
          {"image3.jpg"}},
         {"size of 11 digits",
          true,
@@ -215,7 +216,7 @@ std::vector<ArchiveCase> archiveCases()
              // "%10ld" takes ten digits; the eleventh is taken for the first data byte.
              return name == "orvanth.jpg" ? name + " 99999999999" + data : archiveEntry(name, data);
          },
-         {"Not a JPEG file", "orvanth.jpg could not be decoded\n", "can't open amb_cow.jpg\n",
+         "\"orvanth.jpg\" claims 9999999999 bytes, ", {"Not a JPEG file", "orvanth.jpg could not be decoded\n", "can't open amb_cow.jpg\n",
           "can't open endlogo3.jpg\n"},
          {"circles.jpg", "orvanth.jpg"}},
     };
@@ -234,6 +235,11 @@ TEST(RobustArchive, BrokenHeadersEndTheShowBeforeTheFirstPassWithStatusTwo)
             },
             false);
         EXPECT_EQ(end.run.status, 2) << end.run.errors;
+        // One line about the archive, before the pictures are named.
+        const std::string first = end.run.errors.substr(0, end.run.errors.find('\n') + 1);
+        EXPECT_EQ(first.rfind("orvanth.dat: ", 0), 0u) << end.run.errors;
+        EXPECT_TRUE(contains(first, c.archiveLine)) << c.archiveLine << " in:\n" << end.run.errors;
+        EXPECT_EQ(end.run.errors.find("orvanth.dat", first.size()), std::string::npos) << end.run.errors;
         for (const std::string& message : c.messages)
             EXPECT_TRUE(contains(end.run.errors, message)) << message << " in:\n" << end.run.errors;
         for (const std::string& name : c.found)
@@ -293,22 +299,19 @@ std::vector<PictureCase> pictureCases()
 
 TEST(RobustPictures, VariantsDecodeAndDamageIsRefusedWithTheLibrarysMessage)
 {
-    ScratchDirectory dir;
-    const int descriptorsBefore = openDescriptorCount();
     for (const PictureCase& c : pictureCases()) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.jpeg.empty());
-        ASSERT_TRUE(writeBytes("orvanth.dat", archiveEntry("picture.jpg", c.jpeg)));
+        const std::vector<uint8_t> archive = archiveBytes(archiveEntry("picture.jpg", c.jpeg));
         int width = -1;
         int height = -1;
         testing::internal::CaptureStderr();
-        uint16_t* pixels = loadImage("picture.jpg", &width, &height);
+        uint16_t* pixels = loadImage(archive.data(), archive.size(), "picture.jpg", &width, &height);
         const std::string errors = testing::internal::GetCapturedStderr();
         if (*c.message)
             EXPECT_TRUE(contains(errors, c.message)) << errors;
         else
             EXPECT_EQ(errors, "");
-        EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
         if (!c.decodes) {
             EXPECT_EQ(pixels, nullptr);
             continue;

@@ -8,8 +8,6 @@
 // input in whatever state the last one left it, backwards jumps, repeated
 // first frames and skipped stretches included. No pass may read or write
 // outside the FrameBuffer, the DepthBuffer, the pictures or the tables.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,10 +43,7 @@ void startShow()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (chdir(ORVANTH_FUZZ_DATA_DIR) != 0) {
-        std::perror(ORVANTH_FUZZ_DATA_DIR);
-        std::abort();
-    }
+    sys::setDataDirectory(ORVANTH_FUZZ_DATA_DIR);
     startShow();
     return 0;
 }

@@ -10,14 +10,15 @@
 #include <sstream>
 #include <system_error>
 
-ScratchDirectory::ScratchDirectory()
+ScratchDirectory::ScratchDirectory(bool makeCurrent)
 {
     previous_ = std::filesystem::current_path().string();
     std::string pattern = (std::filesystem::temp_directory_path() / "orvanth-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         std::abort();
     path_ = pattern;
-    std::filesystem::current_path(path_);
+    if (makeCurrent)
+        std::filesystem::current_path(path_);
 }
 
 ScratchDirectory::~ScratchDirectory()

@@ -1,14 +1,14 @@
 // scratch_dir.h - a fresh, empty current directory for one test.
 //
-// The show reads "orvanth.dat" and writes its dumps in the current
-// directory, so tests that touch files run inside a new temporary directory
-// and go back to where they were afterwards.
+// The show writes its dumps in the current directory, so tests that write
+// files run inside a new temporary directory and go back to where they were
+// afterwards. A scratch directory can also just be there, not made current.
 #pragma once
 #include <string>
 
 class ScratchDirectory {
 public:
-    ScratchDirectory();   // creates the directory and makes it current
+    explicit ScratchDirectory(bool makeCurrent = true);  // creates the directory, and makes it current
     ~ScratchDirectory();  // back to the previous directory; removes this one
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;

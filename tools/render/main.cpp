@@ -219,17 +219,6 @@ void onPresent(const uint16_t* frame)
         progressUpdate(passes, sceneName);
 }
 
-// The name as seen from the directory the renderer was started in.
-std::string absolutePath(const std::string& name)
-{
-    if (name.empty() || name[0] == '/')
-        return name;
-    std::vector<char> here(4096);
-    if (!getcwd(here.data(), here.size()))
-        return name;
-    return std::string(here.data()) + "/" + name;
-}
-
 std::string exportOutPath;
 
 void closeExportAtExit()
@@ -296,27 +285,23 @@ int main(int argc, char** argv)
     }
     songMode = positions.empty();
 
-    // Output names mean what they meant on the command line, whatever the
-    // data directory.
-    const std::string outPath = absolutePath(options.out);
-    const std::string rawPath = absolutePath(options.raw);
-    const std::string framesPath = absolutePath(options.framesDir);
-    for (DumpRequest& request : options.dumps)
-        request.file = absolutePath(request.file);
-
-    if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
-        fail("cannot use the data directory " + options.dataDir + ": " + std::strerror(errno));
-        return 1;
+    if (!options.dataDir.empty()) {
+        struct stat info;
+        const int unusable = stat(options.dataDir.c_str(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+        if (unusable) {
+            fail("cannot use the data directory " + options.dataDir + ": " + std::strerror(unusable));
+            return 1;
+        }
+        sys::setDataDirectory(options.dataDir.c_str());
     }
     const std::string dataPlace = options.dataDir.empty() ? std::string("the current directory") : options.dataDir;
     if (songMode) {
-        FILE* song = std::fopen(SongFile, "rb");
-        if (!song) {
-            fail(std::string("cannot open the song \"") + SongFile + "\" in " + dataPlace + ": " +
-                 std::strerror(errno) + " (--data DIR names the data directory)");
+        std::vector<uint8_t> song;
+        if (!sys::readDataFile(SongFile, song, &error)) {
+            fail(std::string("cannot open the song \"") + SongFile + "\" in " + dataPlace + ": " + error +
+                 " (--data DIR names the data directory)");
             return 1;
         }
-        std::fclose(song);
     }
 
     if (!prepareDumps())
@@ -328,21 +313,21 @@ int main(int argc, char** argv)
     firstExported = passAtOrAfter(options.startMicros, options.fps);
     if (exporting) {
         ExportSettings settings;
-        settings.videoFile = outPath;
-        settings.rawFile = rawPath;
+        settings.videoFile = options.out;
+        settings.rawFile = options.raw;
         settings.every = options.every;
         settings.fps = options.fps;
         settings.scale = options.scale;
         settings.crf = options.crf;
         settings.preset = options.preset;
-        settings.framesDir = framesPath;
-        if (!framesPath.empty()) {
-            if (mkdir(framesPath.c_str(), 0777) != 0 && errno != EEXIST) {
+        settings.framesDir = options.framesDir;
+        if (!options.framesDir.empty()) {
+            if (mkdir(options.framesDir.c_str(), 0777) != 0 && errno != EEXIST) {
                 fail("cannot create " + options.framesDir + ": " + std::strerror(errno));
                 discardDumps();
                 return 1;
             }
-            if (access(framesPath.c_str(), W_OK) != 0) {
+            if (access(options.framesDir.c_str(), W_OK) != 0) {
                 fail("cannot write into " + options.framesDir + ": " + std::strerror(errno));
                 discardDumps();
                 return 1;
@@ -353,7 +338,7 @@ int main(int argc, char** argv)
             discardDumps();
             return 1;
         }
-        exportOutPath = outPath;
+        exportOutPath = options.out;
         // A fatal sound error ends the program from inside the driver: the
         // encoders are still stopped and the files closed.
         std::atexit(closeExportAtExit);
@@ -392,7 +377,7 @@ int main(int argc, char** argv)
             fail(error);
             failed = true;
         } else if (!options.out.empty() && written == 0) {
-            std::remove(outPath.c_str());
+            std::remove(options.out.c_str());
         }
         if (!options.quiet && !options.out.empty() && written > 0) {
             const double seconds = static_cast<double>(written) * static_cast<double>(options.fps.denominator) /
