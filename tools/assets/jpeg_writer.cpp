@@ -1,4 +1,4 @@
-// jpeg_writer.cpp - libjpeg compression into memory and decompression for checking.
+// jpeg_writer.cpp - libjpeg compression into memory.
 #include "tools/assets/jpeg_writer.h"
 
 #include <cstdio>
@@ -38,38 +38,5 @@ std::vector<uint8_t> encodeJpeg(const Canvas& canvas, int quality) {
     std::vector<uint8_t> out(buffer, buffer + size);
     jpeg_destroy_compress(&cinfo);
     free(buffer);
-    return out;
-}
-
-std::vector<uint16_t> decodeJpegRgb565(const std::vector<uint8_t>& jpeg, int& width, int& height) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, jpeg.data(), (unsigned long)jpeg.size());
-    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
-        jpeg_destroy_decompress(&cinfo);
-        return {};
-    }
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    width = int(cinfo.output_width);
-    height = int(cinfo.output_height);
-    std::vector<uint16_t> out;
-    if (cinfo.output_components == 3) {
-        out.resize(size_t(width) * height);
-        std::vector<uint8_t> row(size_t(width) * 3);
-        while (cinfo.output_scanline < cinfo.output_height) {
-            size_t y = cinfo.output_scanline;
-            JSAMPROW p = row.data();
-            jpeg_read_scanlines(&cinfo, &p, 1);
-            for (int x = 0; x < width; x++)
-                out[y * width + x] = uint16_t(((row[3 * x] >> 3) << 11) | ((row[3 * x + 1] >> 2) << 5) | (row[3 * x + 2] >> 3));
-        }
-    } else {
-        jpeg_abort_decompress(&cinfo);
-    }
-    if (!out.empty()) jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
     return out;
 }

@@ -5,19 +5,22 @@
 // writes DIR/orvanth.dat (the fifteen JPEG pictures, each entry its name, a
 // space, its size in decimal and its bytes) and DIR/(velkora.xm (the song).
 // With --pictures every JPEG is also written on its own, for looking at.
-// Every picture is decoded again before it is archived and checked the way
-// the show will read it: the size its readers need, every transparent pixel
+// Every picture is decoded again by the show's own decoder before it is
+// archived and checked the way the show will read it: the size its readers need, every transparent pixel
 // of a keyed area exactly 0xFFFF, no lettering pixel 0xFFFF and no pale
 // fringe (a pixel that is almost, but not quite, white) in a keyed area.
 // The output depends on nothing but this program: no clock, no installed
 // fonts, no unseeded randomness.
+#include "driver/picture_decoder.h"
 #include "tools/assets/jpeg_writer.h"
 #include "tools/assets/pictures.h"
 #include "tools/assets/song.h"
 #include "tools/assets/xm_writer.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,8 +51,9 @@ bool nearlyWhite(uint16_t p) {
 
 bool checkPicture(const Picture& p, const std::vector<uint8_t>& jpeg) {
     int w = 0, h = 0;
-    std::vector<uint16_t> decoded = decodeJpegRgb565(jpeg, w, h);
-    if (decoded.empty() || w != p.canvas.width || h != p.canvas.height) {
+    const std::unique_ptr<uint16_t, decltype(&std::free)> decoded(
+        loadImageFromMemory(p.name.c_str(), jpeg.data(), jpeg.size(), &w, &h), &std::free);
+    if (!decoded || w != p.canvas.width || h != p.canvas.height) {
         std::fprintf(stderr, "orvanth-assets: %s does not decode to %dx%d\n", p.name.c_str(), p.canvas.width,
                      p.canvas.height);
         return false;
@@ -57,7 +61,7 @@ bool checkPicture(const Picture& p, const std::vector<uint8_t>& jpeg) {
     int lostWhite = 0, whiteLettering = 0, fringe = 0;
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
-            uint16_t v = decoded[size_t(y) * w + x];
+            uint16_t v = decoded.get()[size_t(y) * w + x];
             PixelRole role = p.canvas.role(x, y);
             if (role == RoleTransparent && v != 0xFFFF) lostWhite++;
             if (role == RoleLettering && v == 0xFFFF) whiteLettering++;
@@ -65,7 +69,7 @@ bool checkPicture(const Picture& p, const std::vector<uint8_t>& jpeg) {
     for (const KeyedArea& a : p.keyed)
         for (int y = a.y0; y < a.y1; y++)
             for (int x = a.x0; x < a.x1; x++)
-                if (nearlyWhite(decoded[size_t(y) * w + x])) fringe++;
+                if (nearlyWhite(decoded.get()[size_t(y) * w + x])) fringe++;
     if (lostWhite || whiteLettering || fringe) {
         std::fprintf(stderr,
                      "orvanth-assets: %s: %d transparent pixels are not pure white, %d lettering pixels are, "
