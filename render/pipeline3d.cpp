@@ -172,10 +172,14 @@ inline bool shadeTriangle(float shadeScale, const ScreenVertex& p0, const Screen
 // rasteriser defines it. The width comes from the difference of the two
 // positions, so a span whose ends straddle pixel borders is not widened by
 // the flooring of each end; a right end that truncation has pushed left of
-// the left end visits nothing. Used for triangles outside the domain of
-// drawSpanVector; it is also the meaning of that one.
+// the left end visits nothing. Only the columns from clipLeft to clipRight
+// are visited; the key of the first one visited is the one the whole span
+// reaches there. Used for triangles outside the domain of drawRowsVector;
+// it is also the meaning of that one.
 struct PlainSpan {
     uint16_t colour;
+    int32_t clipLeft;
+    int32_t clipRight;
 
     void operator()(uint16_t* row, int16_t* depthRow, int32_t xLeft, int32_t xRight, int32_t keyLeft,
                     int32_t keyRight) const
@@ -185,13 +189,17 @@ struct PlainSpan {
             return;
         const int32_t keyStep = width > 0 ? (keyRight - keyLeft) / width : 0;
         const int32_t first = xLeft >> 16;
-        int32_t key = keyLeft;
-        const int32_t index = static_cast<int32_t>(depthRow - DepthBuffer) + first;
-        markDepthWritten(index, index + width + 1);
-        for (int32_t i = 0; i <= width; ++i) {
-            if (key > depthRow[first + i]) {
-                depthRow[first + i] = static_cast<int16_t>(key);
-                row[first + i] = colour;
+        const int32_t start = first > clipLeft ? first : clipLeft;
+        const int32_t end = first + width < clipRight ? first + width : clipRight;
+        if (start > end)
+            return;
+        int32_t key = keyLeft + (start - first) * keyStep;
+        const int32_t index = static_cast<int32_t>(depthRow - DepthBuffer);
+        markDepthWritten(index + start, index + end + 1);
+        for (int32_t x = start; x <= end; ++x) {
+            if (key > depthRow[x]) {
+                depthRow[x] = static_cast<int16_t>(key);
+                row[x] = colour;
             }
             key += keyStep;
         }
@@ -249,9 +257,9 @@ inline bool offScreenRow(int32_t x)
 inline bool vectorDomain(const Edges& e, const Edges& step, int32_t rows)
 {
     const Edges last = stepped(e, step, rows - 1);
-    return !(outsideInt16(e.keyLeft) | outsideInt16(e.keyRight) | outsideInt16(last.keyLeft) |
-             outsideInt16(last.keyRight) | offScreenRow(e.xLeft) | offScreenRow(e.xRight) |
-             offScreenRow(last.xLeft) | offScreenRow(last.xRight));
+    return !(outsideInt16(e.keyLeft) || outsideInt16(e.keyRight) || outsideInt16(last.keyLeft) ||
+             outsideInt16(last.keyRight) || offScreenRow(e.xLeft) || offScreenRow(e.xRight) ||
+             offScreenRow(last.xLeft) || offScreenRow(last.xRight));
 }
 
 // Eight pixels of a span. A nearer key is a greater one, so the depth
@@ -266,64 +274,91 @@ inline void group(__m128i* pixel, __m128i* depth, __m128i keys, __m128i colour)
     _mm_storeu_si128(pixel, _mm_xor_si128(oldPixels, _mm_and_si128(nearer, _mm_xor_si128(oldPixels, colour))));
 }
 
-// The spans of rows rows from the row that starts at rowIndex down, eight
-// pixels at a time. Inside the vector domain keyStep is truncated toward
-// zero, so every key of a span lies between its keyLeft and keyRight and
-// fits in 16 bits too: the 16-bit lanes, stepping modulo 2^16, hold the keys themselves, the signed 16-bit
+// The spans of rows rows from row y down, eight pixels at a time, of which
+// only the rows and columns inside the clip are visited. Inside the vector
+// domain keyStep is truncated toward zero, so every key of a span lies
+// between its keyLeft and keyRight and fits in 16 bits too: the 16-bit
+// lanes, stepping modulo 2^16, hold the keys themselves, the signed 16-bit
 // compare is the compare with the sign-extended entry, and a stored lane is
 // the key's low 16 bits. Each group reads and writes back whole vectors, the
-// lanes past the span's end keeping what they read; those reads stay inside
-// the arrays because the last row, 479, is never drawn. An empty row (the
-// right end truncated left of the left one) touches no memory at all.
-__attribute__((always_inline)) inline Edges drawRowsVector(int32_t rowIndex, __m128i colour, const Edges& e,
-                                                           const Edges& step, int32_t rows)
+// lanes past the clipped span's end keeping what they read; those reads stay
+// inside the arrays because the last row, 479, is never drawn. An empty row
+// (the right end truncated left of the left one, or the span outside the
+// clip) touches no memory at all.
+__attribute__((always_inline)) inline Edges drawRowsVector(int32_t y, __m128i colour, const Edges& e,
+                                                           const Edges& step, int32_t rows, const ClipRect& clip)
 {
+    // The rows above the clip are stepped over at once: the ends they leave
+    // are those the row loop would have reached, so the rows drawn are the
+    // same.
+    const int32_t above = clip.top - y;
+    const int32_t skipped = above <= 0 ? 0 : above < rows ? above : rows;
+    const int32_t below = y + rows - (clip.bottom + 1);
+    const int32_t drawn = rows - skipped - (below > 0 ? below : 0);
+    const Edges top = stepped(e, step, skipped);
+    const int32_t rowIndex = (y + skipped) * ScreenWidth;
     // Both buffers share one index, and the row's start and the left end's
     // column travel together in one 64-bit position: row index . 16.16 x.
     // The loop steps the span's width and its key rise instead of the right
     // end, so neither needs a subtraction per row, and the left key in every
-    // lane of a vector, so it needs no broadcast per row.
+    // lane of a vector, so it needs no broadcast per row. The clip's first
+    // column travels as an index of its own.
     uint16_t* const pixels = FrameBuffer;
     int16_t* const depths = DepthBuffer;
     const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    int64_t position = (static_cast<int64_t>(rowIndex) << 16) + e.xLeft;
+    int64_t position = (static_cast<int64_t>(rowIndex) << 16) + top.xLeft;
     const int64_t positionStep = (static_cast<int64_t>(ScreenWidth) << 16) + step.xLeft;
-    int64_t width = e.xRight - e.xLeft;
+    int64_t width = top.xRight - top.xLeft;
     const int64_t widthStep = step.xRight - step.xLeft;
-    __m128i leftKeys = _mm_set1_epi16(static_cast<int16_t>(e.keyLeft));
+    __m128i leftKeys = _mm_set1_epi16(static_cast<int16_t>(top.keyLeft));
     const __m128i leftKeyStep = _mm_set1_epi16(static_cast<int16_t>(step.keyLeft));
-    int64_t rise = e.keyRight - e.keyLeft;
+    int64_t rise = top.keyRight - top.keyLeft;
     const int64_t riseStep = step.keyRight - step.keyLeft;
-    for (int32_t r = rows; r > 0; --r) {
+    intptr_t clipFirst = rowIndex + clip.left;
+    const intptr_t clipWidth = clip.right - clip.left;
+    for (int32_t r = drawn; r > 0; --r) {
         int64_t after = width >> 16;  // pixels after the first
         if (__builtin_expect(after >= 0, 1)) {
             const int32_t keyStep = quotient64(rise, after);
             __m128i keys =
                 _mm_add_epi16(leftKeys, _mm_mullo_epi16(ramp, _mm_set1_epi16(static_cast<int16_t>(keyStep))));
             intptr_t first = static_cast<intptr_t>(position >> 16);
-            for (; __builtin_expect(after >= 8, 0); after -= 8, first += 8) {
-                group(reinterpret_cast<__m128i*>(pixels + first), reinterpret_cast<__m128i*>(depths + first), keys,
-                      colour);
-                keys = _mm_add_epi16(keys, _mm_set1_epi16(static_cast<int16_t>(keyStep * 8)));
+            intptr_t last = first + static_cast<intptr_t>(after);
+            if (last > clipFirst + clipWidth)
+                last = clipFirst + clipWidth;
+            if (__builtin_expect(first < clipFirst, 0)) {
+                // The span starts at the key it reaches at the clip's edge.
+                keys = _mm_add_epi16(keys, _mm_set1_epi16(static_cast<int16_t>((clipFirst - first) * keyStep)));
+                first = clipFirst;
             }
-            group(reinterpret_cast<__m128i*>(pixels + first), reinterpret_cast<__m128i*>(depths + first),
-                  keysUpTo(keys, after), colour);
+            after = last - first;
+            if (__builtin_expect(after >= 0, 1)) {
+                for (; __builtin_expect(after >= 8, 0); after -= 8, first += 8) {
+                    group(reinterpret_cast<__m128i*>(pixels + first), reinterpret_cast<__m128i*>(depths + first),
+                          keys, colour);
+                    keys = _mm_add_epi16(keys, _mm_set1_epi16(static_cast<int16_t>(keyStep * 8)));
+                }
+                group(reinterpret_cast<__m128i*>(pixels + first), reinterpret_cast<__m128i*>(depths + first),
+                      keysUpTo(keys, after), colour);
+            }
         }
         position += positionStep;
         width += widthStep;
         leftKeys = _mm_add_epi16(leftKeys, leftKeyStep);
         rise += riseStep;
+        clipFirst += ScreenWidth;
     }
     return stepped(e, step, rows);
 }
 
 // The same rows one pixel at a time, for the parts outside the vector domain.
-Edges drawRowsPlain(uint16_t* row, int16_t* depthRow, uint16_t colour, Edges e, const Edges& step, int32_t rows)
+Edges drawRowsPlain(int32_t y, uint16_t colour, Edges e, const Edges& step, int32_t rows, const ClipRect& clip)
 {
-    for (; rows > 0; --rows) {
-        PlainSpan{colour}(row, depthRow, e.xLeft, e.xRight, e.keyLeft, e.keyRight);
-        row += ScreenWidth;
-        depthRow += ScreenWidth;
+    const PlainSpan span{colour, clip.left, clip.right};
+    for (; rows > 0; --rows, ++y) {
+        if (y >= clip.top && y <= clip.bottom)
+            span(FrameBuffer + y * ScreenWidth, DepthBuffer + y * ScreenWidth, e.xLeft, e.xRight, e.keyLeft,
+                 e.keyRight);
         e.xLeft += step.xLeft;
         e.xRight += step.xRight;
         e.keyLeft += step.keyLeft;
@@ -335,9 +370,11 @@ Edges drawRowsPlain(uint16_t* row, int16_t* depthRow, uint16_t colour, Edges e, 
 // Sorting and edge stepping of a shaded triangle. The vertex guarantees (on
 // the screen, keys 0..32767) keep every edge quotient inside the domain of
 // quotient(): |dx| * 65536 < 2^26, |dkey| < 2^15, heights < 480. The upper
-// and the lower part go through the same row loop, one after the other.
+// and the lower part go through the same row loop, one after the other;
+// the clip only decides which of the rows and columns they visit.
 __attribute__((always_inline)) inline void fillTriangle(const RasterVertex& v0, const RasterVertex& v1,
-                                                        const RasterVertex& v2, uint16_t colour)
+                                                        const RasterVertex& v2, uint16_t colour,
+                                                        const ClipRect& clip)
 {
     // Three compare-and-swaps; equal rows never swap.
     const RasterVertex* A = &v0;
@@ -356,9 +393,14 @@ __attribute__((always_inline)) inline void fillTriangle(const RasterVertex& v0, 
     const int32_t heightAC = C->y - A->y;
     if (heightAC == 0)
         return;
-    // The vector rows stay on their own rows; the lanes past a span's end
-    // are written back unchanged.
-    markDepthWritten(A->y * ScreenWidth, C->y * ScreenWidth);
+    // Rows A.y to C.y - 1 are visited, those inside the clip drawn. The
+    // vector rows stay on their own rows; the lanes past a span's end are
+    // written back unchanged.
+    const int32_t firstRow = A->y > clip.top ? A->y : clip.top;
+    const int32_t endRow = C->y < clip.bottom + 1 ? C->y : clip.bottom + 1;
+    if (firstRow >= endRow)
+        return;
+    markDepthWritten(firstRow * ScreenWidth, endRow * ScreenWidth);
     const int32_t heightAB = B->y - A->y;
     const int32_t heightBC = C->y - B->y;
     const int32_t dxAC = quotient((C->x - A->x) * 65536, heightAC);
@@ -368,7 +410,6 @@ __attribute__((always_inline)) inline void fillTriangle(const RasterVertex& v0, 
     const int32_t dxBC = quotient((C->x - B->x) * 65536, heightBC);
     const int32_t dzBC = quotient(C->depthKey - B->depthKey, heightBC);
 
-    int32_t rowIndex = A->y * ScreenWidth;
     const __m128i colours = _mm_set1_epi16(static_cast<int16_t>(colour));
     Edges e;
     bool leftFromB;  // the left end is the one that reached, or starts at, B
@@ -379,8 +420,7 @@ __attribute__((always_inline)) inline void fillTriangle(const RasterVertex& v0, 
         e = Edges{A->x * 65536, A->x * 65536, A->depthKey, A->depthKey};
         leftFromB = dxAC > dxAB;
         const Edges step = leftFromB ? Edges{dxAB, dxAC, dzAB, dzAC} : Edges{dxAC, dxAB, dzAC, dzAB};
-        e = drawRowsVector(rowIndex, colours, e, step, heightAB);
-        rowIndex += heightAB * ScreenWidth;
+        e = drawRowsVector(A->y, colours, e, step, heightAB, clip);
     } else if (A->x < B->x) {
         e = Edges{A->x * 65536, B->x * 65536, A->depthKey, B->depthKey};
         leftFromB = false;
@@ -398,9 +438,9 @@ __attribute__((always_inline)) inline void fillTriangle(const RasterVertex& v0, 
     const bool leftTakesBC = dxBC > dxAC;
     const Edges step = leftTakesBC ? Edges{dxBC, dxAC, dzBC, dzAC} : Edges{dxAC, dxBC, dzAC, dzBC};
     if (leftTakesBC == leftFromB || vectorDomain(e, step, heightBC))
-        drawRowsVector(rowIndex, colours, e, step, heightBC);
+        drawRowsVector(B->y, colours, e, step, heightBC, clip);
     else
-        drawRowsPlain(FrameBuffer + rowIndex, DepthBuffer + rowIndex, colour, e, step, heightBC);
+        drawRowsPlain(B->y, colour, e, step, heightBC, clip);
 }
 
 // The rasteriser is compiled twice: for the x86-64 baseline and for
@@ -423,27 +463,31 @@ bool wideProcessor()
     return wide;
 }
 
-void fillBaseline(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour)
+void fillBaseline(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour,
+                  const ClipRect& clip)
 {
-    fillTriangle(v0, v1, v2, colour);
+    fillTriangle(v0, v1, v2, colour, clip);
 }
 
-WIDE_TARGET void fillWide(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour)
+WIDE_TARGET void fillWide(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour,
+                          const ClipRect& clip)
 {
-    fillTriangle(v0, v1, v2, colour);
+    fillTriangle(v0, v1, v2, colour, clip);
 }
 
-inline void fill(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour)
+inline void fill(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour,
+                 const ClipRect& clip)
 {
     if (wideProcessor())
-        fillWide(v0, v1, v2, colour);
+        fillWide(v0, v1, v2, colour, clip);
     else
-        fillBaseline(v0, v1, v2, colour);
+        fillBaseline(v0, v1, v2, colour, clip);
 }
 
 // A mesh's triangles in order, shading and filling in one loop.
-__attribute__((always_inline)) inline void drawMesh(float shadeScale, const ProjectedVertex* vertices,
-                                                    const uint16_t (*corners)[3], int count, int r, int g, int b)
+__attribute__((always_inline)) inline void drawMesh(float shadeScale, const ClipRect& clip,
+                                                    const ProjectedVertex* vertices, const uint16_t (*corners)[3],
+                                                    int count, int r, int g, int b)
 {
     for (int i = 0; i < count; ++i) {
         const ProjectedVertex& p0 = vertices[corners[i][0]];
@@ -451,20 +495,20 @@ __attribute__((always_inline)) inline void drawMesh(float shadeScale, const Proj
         const ProjectedVertex& p2 = vertices[corners[i][2]];
         uint16_t colour;
         if (shadeTriangle(shadeScale, p0.screen, p1.screen, p2.screen, r, g, b, colour))
-            fillTriangle(p0.raster, p1.raster, p2.raster, colour);
+            fillTriangle(p0.raster, p1.raster, p2.raster, colour, clip);
     }
 }
 
-void drawMeshBaseline(float shadeScale, const ProjectedVertex* vertices, const uint16_t (*corners)[3], int count,
-                      int r, int g, int b)
+void drawMeshBaseline(float shadeScale, const ClipRect& clip, const ProjectedVertex* vertices,
+                      const uint16_t (*corners)[3], int count, int r, int g, int b)
 {
-    drawMesh(shadeScale, vertices, corners, count, r, g, b);
+    drawMesh(shadeScale, clip, vertices, corners, count, r, g, b);
 }
 
-WIDE_TARGET void drawMeshWide(float shadeScale, const ProjectedVertex* vertices, const uint16_t (*corners)[3],
-                              int count, int r, int g, int b)
+WIDE_TARGET void drawMeshWide(float shadeScale, const ClipRect& clip, const ProjectedVertex* vertices,
+                              const uint16_t (*corners)[3], int count, int r, int g, int b)
 {
-    drawMesh(shadeScale, vertices, corners, count, r, g, b);
+    drawMesh(shadeScale, clip, vertices, corners, count, r, g, b);
 }
 
 }  // namespace
@@ -483,6 +527,7 @@ void pipelineInit(Pipeline3D& pipeline, float shadeScale)
     for (RasterVertex& v : pipeline.scratch)
         v = RasterVertex{0, 0, 0};
     pipeline.shadeScale = shadeScale;
+    pipeline.clip = WholeScreenClip;
 }
 
 void pipelineRelease(Pipeline3D& pipeline)
@@ -574,7 +619,7 @@ void drawTriangle(Pipeline3D& pipeline, const ScreenVertex& p0, const ScreenVert
     v[0] = toRaster(p0);
     v[1] = toRaster(p1);
     v[2] = toRaster(p2);
-    fill(v[0], v[1], v[2], colour);
+    fill(v[0], v[1], v[2], colour, pipeline.clip);
 }
 
 void drawProjectedTriangle(const Pipeline3D& pipeline, const ProjectedVertex& p0, const ProjectedVertex& p1,
@@ -583,14 +628,14 @@ void drawProjectedTriangle(const Pipeline3D& pipeline, const ProjectedVertex& p0
     uint16_t colour;
     if (!shadeTriangle(pipeline.shadeScale, p0.screen, p1.screen, p2.screen, r, g, b, colour))
         return;
-    fill(p0.raster, p1.raster, p2.raster, colour);
+    fill(p0.raster, p1.raster, p2.raster, colour, pipeline.clip);
 }
 
 void drawProjectedTriangles(const Pipeline3D& pipeline, const ProjectedVertex* vertices,
                             const uint16_t (*corners)[3], int count, int r, int g, int b)
 {
     if (wideProcessor())
-        drawMeshWide(pipeline.shadeScale, vertices, corners, count, r, g, b);
+        drawMeshWide(pipeline.shadeScale, pipeline.clip, vertices, corners, count, r, g, b);
     else
-        drawMeshBaseline(pipeline.shadeScale, vertices, corners, count, r, g, b);
+        drawMeshBaseline(pipeline.shadeScale, pipeline.clip, vertices, corners, count, r, g, b);
 }

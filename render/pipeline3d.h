@@ -6,8 +6,12 @@
 // screen centre 320, 240); drawTriangle culls back faces, shades the triangle
 // by one brightness worked out from its own screen-space normal, and fills it
 // with 16.16 edge stepping against the shared DepthBuffer (16-bit inverse
-// depth, larger is nearer). Nothing is clipped: callers keep every vertex on
-// the screen and at a depth above 2.
+// depth, larger is nearer). Callers keep every vertex on the screen and at a
+// depth above 2. Each instance also has a clip rectangle, the whole screen
+// unless its owner narrows it: a pixel outside it is neither depth-tested nor
+// written, and every pixel inside is exactly what the whole-screen fill
+// would give (the edges and spans are stepped from the triangle's own
+// vertices either way; the clip only drops rows and the ends of spans).
 #pragma once
 #include <cstdint>
 
@@ -28,6 +32,15 @@ struct RotationMatrix {
     float m[9];
 };
 
+// Inclusive columns left..right and rows top..bottom, inside the screen.
+struct ClipRect {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+constexpr ClipRect WholeScreenClip{0, 0, 639, 479};
+
 struct Pipeline3D {
     float angleX;
     float angleY;
@@ -35,9 +48,11 @@ struct Pipeline3D {
     RotationMatrix matrix;
     RasterVertex scratch[3];
     float shadeScale;
+    ClipRect clip;
 };
 
-// Angles 0, identity matrix, and the instance's shading constant.
+// Angles 0, identity matrix, the instance's shading constant and the
+// whole-screen clip.
 void pipelineInit(Pipeline3D& pipeline, float shadeScale);
 void pipelineRelease(Pipeline3D& pipeline);
 // Adds the increments (radians) to the angles and rebuilds the matrix.

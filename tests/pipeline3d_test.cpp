@@ -161,6 +161,164 @@ TEST(DrawTriangle, TheNextClearResetsEveryEntryItWrote)
     EXPECT_EQ(std::count(DepthBuffer, DepthBuffer + ScreenPixels, -1), ScreenPixels);
 }
 
+// A clip rectangle only drops pixels: drawn with and without one, each
+// triangle leaves every pixel and depth entry inside the rectangle the same,
+// and outside it nothing changes at all. The frame and the depths start as
+// uneven patterns, so that the depth test passes at some pixels and fails
+// at others, and a lane written back with the wrong contents shows. Both
+// entry points are used (drawTriangle and the mesh path), and the wide
+// spans cross the rectangle's sides somewhere inside a group of eight.
+struct ClipCase {
+    const char* name;
+    ScreenVertex p0, p1, p2;
+    float shadeScale;
+    ClipRect clip;
+    bool crossesClip;  // the whole-screen triangle has pixels on both sides
+};
+
+uint16_t patternPixel(int x, int y)
+{
+    return static_cast<uint16_t>(0x1234 + x * 37 + y * 1021);
+}
+
+int16_t patternDepth(int x, int y)
+{
+    return static_cast<int16_t>(((x * 7 + y * 13) % 41) * 40 - 1);
+}
+
+void fillPatterns()
+{
+    for (int y = 0; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x) {
+            FrameBuffer[y * ScreenWidth + x] = patternPixel(x, y);
+            DepthBuffer[y * ScreenWidth + x] = patternDepth(x, y);
+        }
+}
+
+ProjectedVertex projected(const ScreenVertex& p)
+{
+    return ProjectedVertex{p, RasterVertex{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y),
+                                           static_cast<int32_t>(65536.0 / p.depth)}};
+}
+
+void drawClipCase(const ClipCase& c, const ClipRect& clip, bool throughMesh)
+{
+    Pipeline3D pipeline;
+    pipelineInit(pipeline, c.shadeScale);
+    pipeline.clip = clip;
+    if (throughMesh) {
+        const ProjectedVertex vertices[3] = {projected(c.p0), projected(c.p1), projected(c.p2)};
+        const uint16_t corners[1][3] = {{0, 1, 2}};
+        drawProjectedTriangles(pipeline, vertices, corners, 1, 200, 150, 90);
+    } else {
+        drawTriangle(pipeline, c.p0, c.p1, c.p2, 200, 150, 90);
+    }
+    pipelineRelease(pipeline);
+}
+
+TEST(DrawTriangle, ClipLeavesEveryPixelInsideUnchangedAndNothingOutside)
+{
+    Pipeline3D fresh;
+    pipelineInit(fresh, 0.01f);
+    EXPECT_EQ(fresh.clip.left, 0);
+    EXPECT_EQ(fresh.clip.top, 0);
+    EXPECT_EQ(fresh.clip.right, 639);
+    EXPECT_EQ(fresh.clip.bottom, 479);
+
+    const ClipCase cases[] = {
+        {"wide, through both sides of an odd rectangle", {12.3f, 101.7f, 30}, {631.6f, 133.2f, 80},
+         {301.9f, 407.4f, 45}, 0.001f, {137, 83, 500, 301}, true},
+        {"both sides inside one group of eight", {3.5f, 20.2f, 50}, {636.1f, 44.8f, 35}, {333.3f, 470.6f, 60},
+         0.001f, {203, 150, 207, 260}, true},
+        {"one pixel", {3.5f, 20.2f, 50}, {636.1f, 44.8f, 35}, {333.3f, 470.6f, 60}, 0.001f,
+         {318, 241, 318, 241}, true},
+        {"one column, the whole height", {3.5f, 20.2f, 50}, {636.1f, 44.8f, 35}, {333.3f, 470.6f, 60}, 0.001f,
+         {421, 0, 421, 479}, true},
+        {"one row, the whole width", {3.5f, 20.2f, 50}, {636.1f, 44.8f, 35}, {333.3f, 470.6f, 60}, 0.001f,
+         {0, 199, 639, 199}, true},
+        // Rows only, as the tubes clip: A above the top, C below the bottom,
+        // B in between, so both parts start and end at the rectangle.
+        {"the band's rows cut both parts", {320.4f, 41.9f, 40}, {517.2f, 240.5f, 70}, {122.8f, 437.3f, 25},
+         0.001f, {0, 60, 639, 419}, true},
+        {"the pyramid's rectangle, right side only", {145.2f, 70.6f, 10}, {494.9f, 180.1f, 14},
+         {300.3f, 414.8f, 8}, 0.001f, {140, 60, 489, 419}, true},
+        {"flat top across the left side", {30.6f, 200.2f, 30}, {250.1f, 200.9f, 50}, {140.4f, 331.7f, 20},
+         0.001f, {101, 50, 639, 479}, true},
+        {"flat bottom across the top", {60.5f, 15.5f, 30}, {300.5f, 90.5f, 50}, {10.5f, 90.5f, 20}, 0.001f,
+         {0, 47, 639, 479}, true},
+        {"wholly inside", {200.5f, 150.5f, 30}, {260.5f, 170.5f, 50}, {220.5f, 230.5f, 20}, 0.001f,
+         {101, 50, 400, 300}, false},
+        {"wholly left of it", {10.5f, 150.5f, 30}, {90.5f, 170.5f, 50}, {40.5f, 230.5f, 20}, 0.001f,
+         {101, 50, 400, 300}, false},
+        {"wholly below it", {200.5f, 350.5f, 30}, {260.5f, 370.5f, 50}, {220.5f, 430.5f, 20}, 0.001f,
+         {101, 50, 400, 300}, false},
+        // Two vertices on one pixel with far apart keys: the flat top's ends
+        // step with each other's key slopes, out of 16 bits, so the lower
+        // part is drawn a pixel at a time.
+        {"degenerate, drawn a pixel at a time, cut by the top and the left", {600.2f, 100.3f, 40},
+         {600.7f, 100.8f, 2.1f}, {300.5f, 300.5f, 2.1f}, 0.001f, {451, 150, 639, 479}, true},
+        {"degenerate, drawn a pixel at a time, cut by the bottom and the right", {600.2f, 100.3f, 40},
+         {600.7f, 100.8f, 2.1f}, {300.5f, 300.5f, 2.1f}, 0.001f, {0, 0, 580, 250}, true},
+    };
+    for (const ClipCase& c : cases) {
+        for (const bool throughMesh : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (throughMesh ? ", mesh" : ", drawTriangle"));
+            TestFrame whole;
+            fillPatterns();
+            drawClipCase(c, WholeScreenClip, throughMesh);
+            const std::vector<uint16_t> wholePixels = whole.snapshot();
+            const std::vector<int16_t> wholeDepths = whole.depth;
+
+            TestFrame clipped;
+            fillPatterns();
+            drawClipCase(c, c.clip, throughMesh);
+
+            int changedInside = 0, changedOutside = 0;
+            for (int y = 0; y < ScreenHeight; ++y) {
+                for (int x = 0; x < ScreenWidth; ++x) {
+                    const int i = y * ScreenWidth + x;
+                    const bool inside =
+                        x >= c.clip.left && x <= c.clip.right && y >= c.clip.top && y <= c.clip.bottom;
+                    const bool changed = wholePixels[i] != patternPixel(x, y) || wholeDepths[i] != patternDepth(x, y);
+                    (inside ? changedInside : changedOutside) += changed;
+                    if (inside) {
+                        ASSERT_EQ(clipped.at(x, y), wholePixels[i]) << x << ", " << y;
+                        ASSERT_EQ(clipped.depth[i], wholeDepths[i]) << x << ", " << y;
+                    } else {
+                        ASSERT_EQ(clipped.at(x, y), patternPixel(x, y)) << x << ", " << y;
+                        ASSERT_EQ(clipped.depth[i], patternDepth(x, y)) << x << ", " << y;
+                    }
+                }
+            }
+            // The lead rows in front of the frame are no one's to write.
+            EXPECT_TRUE(std::all_of(clipped.pixels.begin(), clipped.pixels.begin() + FrameBufferLeadRows * ScreenWidth,
+                                    [](uint16_t p) { return p == 0; }));
+            if (c.crossesClip) {
+                EXPECT_GT(changedInside, 0);
+                EXPECT_GT(changedOutside, 0);
+            } else {
+                EXPECT_GT(changedInside + changedOutside, 0);
+            }
+        }
+    }
+}
+
+// The next clear still covers whatever a clipped triangle wrote.
+TEST(DrawTriangle, TheNextClearResetsWhatAClippedTriangleWrote)
+{
+    TestFrame frame(Background);
+    clearDepthBuffer();
+    Pipeline3D pipeline;
+    pipelineInit(pipeline, 0.001f);
+    pipeline.clip = ClipRect{137, 83, 500, 301};
+    drawTriangle(pipeline, {12.3f, 101.7f, 30}, {631.6f, 133.2f, 80}, {301.9f, 407.4f, 45}, 200, 100, 50);
+    pipeline.clip = ClipRect{451, 150, 639, 479};
+    drawTriangle(pipeline, {600.2f, 100.3f, 40}, {600.7f, 100.8f, 2.1f}, {300.5f, 300.5f, 2.1f}, 200, 100, 50);
+    ASSERT_NE(std::count(DepthBuffer, DepthBuffer + ScreenPixels, -1), ScreenPixels);
+    clearDepthBuffer();
+    EXPECT_EQ(std::count(DepthBuffer, DepthBuffer + ScreenPixels, -1), ScreenPixels);
+}
+
 // The rasteriser's quotients by multiplication with a tabulated reciprocal:
 // every small numerator, and at the top of the domain every remainder, where
 // a reciprocal too short or rounded the wrong way would first show.
