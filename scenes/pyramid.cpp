@@ -121,6 +121,9 @@ void pyramidInit()
                  PyramidVertex{-8, -8, -8}, PyramidVertex{0, 12, 0}, 0, 4);
     indexMesh();
     pipelineInit(pyramidPipeline, 0.033333335f);
+    // The rectangle each frame restores: a corner that turns past it would
+    // otherwise stay on the screen.
+    pyramidPipeline.clip = ClipRect{140, 60, 489, 419};
 }
 
 void pyramidRelease()

@@ -1,9 +1,11 @@
 // ring_tube.cpp - ring-path tube scene.
 //
-// The picture fills the letterbox band once; every frame then restores the
-// square behind the tube from the same picture pixels and draws the peach
-// tube along the ring path, whose radius breathes with this scene's own
-// phase. sweepPhase carries on from where the sphere-path tube left it.
+// Every frame restores the whole letterbox band from the picture and draws
+// the peach tube over it along the ring path, whose radius breathes with
+// this scene's own phase. Turning, the tube reaches almost anywhere in the
+// band and a little past its rows, so it is clipped to the band's rows and
+// the whole band is restored: nothing of an earlier frame stays on the
+// screen. sweepPhase carries on from where the sphere-path tube left it.
 #include "scenes/ring_tube.h"
 
 #include "driver/images.h"
@@ -15,7 +17,6 @@ namespace {
 
 Pipeline3D tubePipeline;
 float breathPhase = 0.0f;  // degrees, +20 per frame, back to 0 once above 360
-bool picturePainted = false;
 
 PathPoint ringAt(float s, const void* breath)
 {
@@ -27,6 +28,7 @@ PathPoint ringAt(float s, const void* breath)
 void ringTubeInit()
 {
     pipelineInit(tubePipeline, 0.01f);
+    tubePipeline.clip = ClipRect{0, 60, 639, 419};  // the letterbox band
     sweepPhase = 0.0f;
     breathPhase = 0.0f;
 }
@@ -36,21 +38,10 @@ void ringTubeRelease()
     pipelineRelease(tubePipeline);
 }
 
-void ringTubeResetForTests()
-{
-    picturePainted = false;
-}
-
 void ringTubeFrame()
 {
-    if (!picturePainted) {
-        copyPixels(FrameBuffer + 38400, PlainPicture + 38400, 230400);
-        picturePainted = true;
-    }
     clearDepthBuffer();
-    // The tube square, columns 140-479 of rows 70-409.
-    const int square = 70 * ScreenWidth + 140;
-    copyStrided(FrameBuffer + square, PlainPicture + square, 340, 340, 600, 600);
+    copyPixels(FrameBuffer + 38400, PlainPicture + 38400, 230400);  // rows 60-419
     drawTube(tubePipeline, ringAt, &breathPhase, 255, 155, 115);
     advanceSweepPhase();
     breathPhase = static_cast<float>(static_cast<double>(breathPhase) + 20.0);

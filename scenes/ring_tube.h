@@ -5,6 +5,3 @@
 void ringTubeInit();
 void ringTubeFrame();
 void ringTubeRelease();
-// Tests only: the picture flag back to its program-start value, so that a
-// test can run the scene's frames whatever ran before it in the process.
-void ringTubeResetForTests();

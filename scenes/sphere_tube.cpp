@@ -36,6 +36,7 @@ PathPoint sphereAt(float s, const void*)
 void sphereTubeInit()
 {
     pipelineInit(tubePipeline, 0.01f);
+    tubePipeline.clip = ClipRect{0, 60, 639, 419};  // the letterbox band
     sweepPhase = 0.0f;
 }
 

@@ -2,6 +2,7 @@
 // and what each frame restores behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "driver/images.h"
@@ -81,16 +82,33 @@ TEST(PyramidScene, RestoresShiftedPictureRowsAroundThePyramid)
     pyramidResetForTests();
     pyramidInit();
 
-    for (int f = 0; f < 2; ++f) {
-        SCOPED_TRACE(f);
+    // From frame 201 on a corner of the turning pyramid reaches column 490,
+    // past the rectangle each frame restores: it is cut off at column 489.
+    Pipeline3D turned;
+    pipelineInit(turned, 0.033333335f);
+    for (int f = 0; f < 201; ++f)
+        advanceRotation(turned, 0.01f, 0.076f, 0.023f);
+    const PyramidMesh& mesh = pyramidMesh();
+    std::vector<ProjectedVertex> corners(static_cast<size_t>(mesh.vertexCount));
+    projectVertices(turned, &mesh.vertex[0].x, mesh.vertexCount, 20, 180, corners.data());
+    EXPECT_GE(std::max_element(corners.begin(), corners.end(),
+                               [](const ProjectedVertex& a, const ProjectedVertex& b) {
+                                   return a.raster.x < b.raster.x;
+                               })->raster.x,
+              490);
+
+    for (int f = 0; f <= 210; ++f) {
         pyramidFrame();
+        if (f > 1 && f < 201)
+            continue;
+        SCOPED_TRACE(f);
         int drawn = 0;
         for (int y = 0; y < ScreenHeight; ++y) {
             for (int x = 0; x < ScreenWidth; ++x) {
                 const uint16_t p = frame.at(x, y);
                 if (DepthBuffer[y * ScreenWidth + x] != -1) {
                     ++drawn;
-                    ASSERT_TRUE(x >= 145 && x <= 494 && y >= 65 && y <= 414) << x << ", " << y;
+                    ASSERT_TRUE(x >= 145 && x <= 489 && y >= 65 && y <= 414) << x << ", " << y;
                     continue;
                 }
                 if (y < 60 || y >= 420)
@@ -122,11 +140,14 @@ TEST(PyramidScene, RestoresShiftedPictureRowsAroundThePyramid)
 // Recorded from the straightforward pipeline (a projection per triangle
 // corner, a division per edge and per span, a compare per pixel): the fast
 // one must reproduce every pixel and every depth of 400 turning frames.
+// From frame 201 on a corner turns past the restored rectangle and is cut
+// off at its edge; the checksums from there on are those of the clipped
+// pyramid, whose pixels inside the rectangle are the unclipped ones.
 TEST(PyramidScene, FourHundredFramesMatchTheirRecordedChecksums)
 {
     const FrameCheckpoint checkpoints[] = {
         {0, 0x32df4b4fu},   {1, 0xac43b838u},   {2, 0xa5e712d6u},   {50, 0xa5005be3u},
-        {100, 0xfd6773b4u}, {200, 0x019832b8u}, {300, 0x87352ac7u}, {399, 0x101a8a84u},
+        {100, 0xfd6773b4u}, {200, 0x019832b8u}, {201, 0x74362630u}, {300, 0x6864ba5cu}, {399, 0xb5034039u},
     };
     std::vector<uint16_t> cow = cowPicture();
     CowPicture = cow.data();

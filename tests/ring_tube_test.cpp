@@ -1,5 +1,6 @@
-// The ring-path tube scene: band once, square restored every frame, the
-// tube drawn with the handed-on sweepPhase and its own breathing phase.
+// The ring-path tube scene: the band restored every frame, the tube drawn
+// inside the band's rows with the handed-on sweepPhase and its own
+// breathing phase.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -42,8 +43,8 @@ TEST(RingTubeScene, FramesAcrossBothPhaseWraps)
     TestFrame actual(Sentinel);
     Pipeline3D pipeline;
     pipelineInit(pipeline, 0.01f);
+    pipeline.clip = ClipRect{0, 60, 639, 419};
 
-    ringTubeResetForTests();
     ringTubeInit();
     EXPECT_EQ(sweepPhase, 0.0f);
     sweepPhase = 350.0f;  // as the sphere-path tube scene might leave it
@@ -56,10 +57,8 @@ TEST(RingTubeScene, FramesAcrossBothPhaseWraps)
         const float next = sweepPhase;
 
         drawInto(expected);
-        if (frame == 0)
-            copyPixels(FrameBuffer + 38400, picture.data() + 38400, 230400);
         clearDepthBuffer();
-        copyRect(FrameBuffer, picture.data(), 140, 70, 340, 340);
+        copyPixels(FrameBuffer + 38400, picture.data() + 38400, 230400);
         float breath = static_cast<float>((frame % 19) * 20);  // 0, 20, ..., 360, 0
         sweepPhase = phase;
         drawTube(pipeline, ringAt, &breath, 255, 155, 115);
@@ -70,12 +69,72 @@ TEST(RingTubeScene, FramesAcrossBothPhaseWraps)
 
         ASSERT_EQ(actual.pixels, expected.pixels);
     }
-    // The band outside the square keeps the first frame's copy; rows
-    // outside the band are the scene's to leave alone.
+    // Rows outside the band are the scene's to leave alone.
     EXPECT_EQ(actual.at(5, 60), picture[60 * 640 + 5]);
     EXPECT_EQ(actual.at(5, 59), Sentinel);
     EXPECT_EQ(actual.at(635, 419), picture[419 * 640 + 635]);
     EXPECT_EQ(actual.at(635, 420), Sentinel);
+    ringTubeRelease();
+    PlainPicture = nullptr;
+}
+
+// Handed sweepPhase 20, the turning tube reaches past the band's rows and
+// past the middle of the band from frame 284 on. Whatever the screen held
+// before (here: anything but the picture), each frame shows the picture
+// across the whole band wherever the tube is not, and nothing of the tube
+// outside the band's rows. The same tube drawn without a clip shows that
+// it would have reached there.
+TEST(RingTubeScene, EachFrameRestoresTheWholeBandAndDrawsOnlyInIt)
+{
+    std::vector<uint16_t> picture = plainPicture();
+    PlainPicture = picture.data();
+    TestFrame frame(Sentinel);
+    TestFrame unclipped(Sentinel);
+    Pipeline3D pipeline;
+    pipelineInit(pipeline, 0.01f);
+    ringTubeInit();
+    sweepPhase = 20.0f;
+    int beyondRows = 0, beyondSquare = 0;
+    for (int f = 0; f <= 290; ++f) {
+        const float phase = sweepPhase;
+        drawInto(frame);
+        frame.fill(static_cast<uint16_t>(Sentinel + f));
+        ringTubeFrame();
+        if (f < 280) {
+            advanceRotation(pipeline, 0.1f, 0.02f, 0.01f);
+            continue;
+        }
+        SCOPED_TRACE(f);
+        for (int y = 0; y < ScreenHeight; ++y) {
+            for (int x = 0; x < ScreenWidth; ++x) {
+                const bool band = y >= 60 && y <= 419;
+                const bool drawn = DepthBuffer[y * ScreenWidth + x] != -1;
+                if (!band) {
+                    ASSERT_FALSE(drawn) << x << ", " << y;
+                    ASSERT_EQ(frame.at(x, y), static_cast<uint16_t>(Sentinel + f)) << x << ", " << y;
+                } else if (!drawn) {
+                    ASSERT_EQ(frame.at(x, y), picture[y * 640 + x]) << x << ", " << y;
+                }
+            }
+        }
+
+        const float next = sweepPhase;
+        drawInto(unclipped);
+        clearDepthBuffer();
+        float breath = static_cast<float>((f % 19) * 20);
+        sweepPhase = phase;
+        drawTube(pipeline, ringAt, &breath, 255, 155, 115);
+        advanceRotation(pipeline, 0.1f, 0.02f, 0.01f);
+        sweepPhase = next;
+        for (int y = 0; y < ScreenHeight; ++y)
+            for (int x = 0; x < ScreenWidth; ++x)
+                if (DepthBuffer[y * ScreenWidth + x] != -1) {
+                    beyondRows += y < 60 || y > 419;
+                    beyondSquare += x < 140 || x > 479 || y < 70 || y > 409;
+                }
+    }
+    EXPECT_GT(beyondRows, 0);
+    EXPECT_GT(beyondSquare, 0);
     ringTubeRelease();
     PlainPicture = nullptr;
 }
@@ -93,7 +152,6 @@ TEST(RingTubeScene, FourHundredFramesMatchTheirRecordedChecksums)
     std::vector<uint16_t> picture = plainPicture();
     PlainPicture = picture.data();
     TestFrame frame(Sentinel);
-    ringTubeResetForTests();
     ringTubeInit();
     sweepPhase = 200.0f;
     expectFrameCheckpoints(checkpoints, ringTubeFrame);
