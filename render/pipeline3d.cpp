@@ -10,6 +10,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -274,28 +275,33 @@ inline void group(__m128i* pixel, __m128i* depth, __m128i keys, __m128i colour)
     _mm_storeu_si128(pixel, _mm_xor_si128(oldPixels, _mm_and_si128(nearer, _mm_xor_si128(oldPixels, colour))));
 }
 
-// The spans of rows rows from row y down, eight pixels at a time, of which
-// only the rows and columns inside the clip are visited. Inside the vector
-// domain keyStep is truncated toward zero, so every key of a span lies
-// between its keyLeft and keyRight and fits in 16 bits too: the 16-bit
-// lanes, stepping modulo 2^16, hold the keys themselves, the signed 16-bit
-// compare is the compare with the sign-extended entry, and a stored lane is
-// the key's low 16 bits. Each group reads and writes back whole vectors, the
-// lanes past the clipped span's end keeping what they read; those reads stay
-// inside the arrays because the last row, 479, is never drawn. An empty row
-// (the right end truncated left of the left one, or the span outside the
-// clip) touches no memory at all.
+// The spans of rows rows from row y down, eight pixels at a time; Clipped,
+// only the rows and columns inside the clip. Inside the vector domain
+// keyStep is truncated toward zero, so every key of a span lies between its
+// keyLeft and keyRight and fits in 16 bits too: the 16-bit lanes, stepping
+// modulo 2^16, hold the keys themselves, the signed 16-bit compare is the
+// compare with the sign-extended entry, and a stored lane is the key's low
+// 16 bits. Each group reads and writes back whole vectors, the lanes past
+// the (clipped) span's end keeping what they read; those reads stay inside
+// the arrays because the last row, 479, is never drawn. An empty row (the
+// right end truncated left of the left one, or the span outside the clip)
+// touches no memory at all.
+template <bool Clipped>
 __attribute__((always_inline)) inline Edges drawRowsVector(int32_t y, __m128i colour, const Edges& e,
                                                            const Edges& step, int32_t rows, const ClipRect& clip)
 {
     // The rows above the clip are stepped over at once: the ends they leave
     // are those the row loop would have reached, so the rows drawn are the
     // same.
-    const int32_t above = clip.top - y;
-    const int32_t skipped = above <= 0 ? 0 : above < rows ? above : rows;
-    const int32_t below = y + rows - (clip.bottom + 1);
-    const int32_t drawn = rows - skipped - (below > 0 ? below : 0);
-    const Edges top = stepped(e, step, skipped);
+    int32_t skipped = 0;
+    int32_t drawn = rows;
+    if constexpr (Clipped) {
+        const int32_t above = clip.top - y;
+        skipped = above <= 0 ? 0 : above < rows ? above : rows;
+        const int32_t below = y + rows - (clip.bottom + 1);
+        drawn = rows - skipped - (below > 0 ? below : 0);
+    }
+    const Edges top = Clipped ? stepped(e, step, skipped) : e;
     const int32_t rowIndex = (y + skipped) * ScreenWidth;
     // Both buffers share one index, and the row's start and the left end's
     // column travel together in one 64-bit position: row index . 16.16 x.
@@ -323,16 +329,19 @@ __attribute__((always_inline)) inline Edges drawRowsVector(int32_t y, __m128i co
             __m128i keys =
                 _mm_add_epi16(leftKeys, _mm_mullo_epi16(ramp, _mm_set1_epi16(static_cast<int16_t>(keyStep))));
             intptr_t first = static_cast<intptr_t>(position >> 16);
-            intptr_t last = first + static_cast<intptr_t>(after);
-            if (last > clipFirst + clipWidth)
-                last = clipFirst + clipWidth;
-            if (__builtin_expect(first < clipFirst, 0)) {
-                // The span starts at the key it reaches at the clip's edge.
-                keys = _mm_add_epi16(keys, _mm_set1_epi16(static_cast<int16_t>((clipFirst - first) * keyStep)));
-                first = clipFirst;
+            if constexpr (Clipped) {
+                intptr_t last = first + static_cast<intptr_t>(after);
+                if (last > clipFirst + clipWidth)
+                    last = clipFirst + clipWidth;
+                if (first < clipFirst) {
+                    // The span starts at the key it reaches at the clip's edge.
+                    keys = _mm_add_epi16(keys,
+                                         _mm_set1_epi16(static_cast<int16_t>((clipFirst - first) * keyStep)));
+                    first = clipFirst;
+                }
+                after = last - first;
             }
-            after = last - first;
-            if (__builtin_expect(after >= 0, 1)) {
+            if (!Clipped || after >= 0) {
                 for (; __builtin_expect(after >= 8, 0); after -= 8, first += 8) {
                     group(reinterpret_cast<__m128i*>(pixels + first), reinterpret_cast<__m128i*>(depths + first),
                           keys, colour);
@@ -346,9 +355,20 @@ __attribute__((always_inline)) inline Edges drawRowsVector(int32_t y, __m128i co
         width += widthStep;
         leftKeys = _mm_add_epi16(leftKeys, leftKeyStep);
         rise += riseStep;
-        clipFirst += ScreenWidth;
+        if constexpr (Clipped)
+            clipFirst += ScreenWidth;
     }
     return stepped(e, step, rows);
+}
+
+// A part in the vector domain, through the row loop without the clip's
+// work when the whole triangle lies inside the clip.
+__attribute__((always_inline)) inline Edges drawPartVector(bool inside, int32_t y, __m128i colour, const Edges& e,
+                                                           const Edges& step, int32_t rows, const ClipRect& clip)
+{
+    if (__builtin_expect(inside, 1))
+        return drawRowsVector<false>(y, colour, e, step, rows, clip);
+    return drawRowsVector<true>(y, colour, e, step, rows, clip);
 }
 
 // The same rows one pixel at a time, for the parts outside the vector domain.
@@ -393,14 +413,26 @@ __attribute__((always_inline)) inline void fillTriangle(const RasterVertex& v0, 
     const int32_t heightAC = C->y - A->y;
     if (heightAC == 0)
         return;
-    // Rows A.y to C.y - 1 are visited, those inside the clip drawn. The
-    // vector rows stay on their own rows; the lanes past a span's end are
-    // written back unchanged.
-    const int32_t firstRow = A->y > clip.top ? A->y : clip.top;
-    const int32_t endRow = C->y < clip.bottom + 1 ? C->y : clip.bottom + 1;
-    if (firstRow >= endRow)
-        return;
-    markDepthWritten(firstRow * ScreenWidth, endRow * ScreenWidth);
+    // Rows A.y to C.y - 1 are visited, those inside the clip drawn. Nearly
+    // every triangle lies inside the clip and is drawn without the clip's
+    // work per row. The ends of the rows run along the edges, moved by the
+    // slopes' truncation by less than a pixel, so the columns a span can
+    // reach lie within a pixel of the vertices' columns. The vector rows stay
+    // on their own rows; the lanes past a span's end are written back
+    // unchanged.
+    const int32_t leftmost = std::min(std::min(A->x, B->x), C->x);
+    const int32_t rightmost = std::max(std::max(A->x, B->x), C->x);
+    const bool inside =
+        A->y >= clip.top && C->y <= clip.bottom + 1 && leftmost > clip.left && rightmost < clip.right;
+    if (__builtin_expect(inside, 1)) {
+        markDepthWritten(A->y * ScreenWidth, C->y * ScreenWidth);
+    } else {
+        const int32_t firstRow = A->y > clip.top ? A->y : clip.top;
+        const int32_t endRow = C->y < clip.bottom + 1 ? C->y : clip.bottom + 1;
+        if (firstRow >= endRow)
+            return;
+        markDepthWritten(firstRow * ScreenWidth, endRow * ScreenWidth);
+    }
     const int32_t heightAB = B->y - A->y;
     const int32_t heightBC = C->y - B->y;
     const int32_t dxAC = quotient((C->x - A->x) * 65536, heightAC);
@@ -420,7 +452,7 @@ __attribute__((always_inline)) inline void fillTriangle(const RasterVertex& v0, 
         e = Edges{A->x * 65536, A->x * 65536, A->depthKey, A->depthKey};
         leftFromB = dxAC > dxAB;
         const Edges step = leftFromB ? Edges{dxAB, dxAC, dzAB, dzAC} : Edges{dxAC, dxAB, dzAC, dzAB};
-        e = drawRowsVector(A->y, colours, e, step, heightAB, clip);
+        e = drawPartVector(inside, A->y, colours, e, step, heightAB, clip);
     } else if (A->x < B->x) {
         e = Edges{A->x * 65536, B->x * 65536, A->depthKey, B->depthKey};
         leftFromB = false;
@@ -438,7 +470,7 @@ __attribute__((always_inline)) inline void fillTriangle(const RasterVertex& v0, 
     const bool leftTakesBC = dxBC > dxAC;
     const Edges step = leftTakesBC ? Edges{dxBC, dxAC, dzBC, dzAC} : Edges{dxAC, dxBC, dzAC, dzBC};
     if (leftTakesBC == leftFromB || vectorDomain(e, step, heightBC))
-        drawRowsVector(B->y, colours, e, step, heightBC, clip);
+        drawPartVector(inside, B->y, colours, e, step, heightBC, clip);
     else
         drawRowsPlain(B->y, colour, e, step, heightBC, clip);
 }

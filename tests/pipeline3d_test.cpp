@@ -246,6 +246,19 @@ TEST(DrawTriangle, ClipLeavesEveryPixelInsideUnchangedAndNothingOutside)
          0.001f, {101, 50, 639, 479}, true},
         {"flat bottom across the top", {60.5f, 15.5f, 30}, {300.5f, 90.5f, 50}, {10.5f, 90.5f, 20}, 0.001f,
          {0, 47, 639, 479}, true},
+        // One column or row over each side of a flat-top triangle whose
+        // spans reach columns 200-300 and rows 100-199: the reach of the
+        // spans is decided exactly at the rectangle's edges.
+        {"one column past the right side", {200.5f, 100.5f, 30}, {300.5f, 100.9f, 40}, {220.5f, 200.5f, 20},
+         0.001f, {150, 50, 299, 300}, true},
+        {"one column past the left side", {200.5f, 100.5f, 30}, {300.5f, 100.9f, 40}, {220.5f, 200.5f, 20},
+         0.001f, {201, 50, 400, 300}, true},
+        {"one row past the top", {200.5f, 100.5f, 30}, {300.5f, 100.9f, 40}, {220.5f, 200.5f, 20}, 0.001f,
+         {150, 101, 400, 300}, true},
+        {"one row past the bottom", {200.5f, 100.5f, 30}, {300.5f, 100.9f, 40}, {220.5f, 200.5f, 20}, 0.001f,
+         {150, 50, 400, 198}, true},
+        {"wholly inside, touching all four sides", {200.5f, 100.5f, 30}, {300.5f, 100.9f, 40},
+         {220.5f, 200.5f, 20}, 0.001f, {200, 100, 300, 199}, false},
         {"wholly inside", {200.5f, 150.5f, 30}, {260.5f, 170.5f, 50}, {220.5f, 230.5f, 20}, 0.001f,
          {101, 50, 400, 300}, false},
         {"wholly left of it", {10.5f, 150.5f, 30}, {90.5f, 170.5f, 50}, {40.5f, 230.5f, 20}, 0.001f,
