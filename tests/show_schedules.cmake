@@ -9,9 +9,11 @@
 # scene; any report ends the renderer with a failure.
 if(TARGET orvanth-render AND TARGET orvanth_data)
   foreach(rate IN ITEMS 7 60 240)
+    # Its files are schedule60.crc and so on: GoldenShow60 writes show60.crc
+    # in the same folder, at the same time.
     add_test(NAME ShowSchedule${rate}
       COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/schedules/run_show.sh run $<TARGET_FILE:orvanth-render>
-        ${CMAKE_BINARY_DIR}/data ${CMAKE_CURRENT_SOURCE_DIR}/schedules/show${rate}.runs show${rate}
+        ${CMAKE_BINARY_DIR}/data ${CMAKE_CURRENT_SOURCE_DIR}/schedules/show${rate}.runs schedule${rate}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(ShowSchedule${rate} PROPERTIES TIMEOUT 900 LABELS show)
   endforeach()
