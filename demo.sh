@@ -9,9 +9,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build -j"$(nproc)"
 cd build/data
 if [ -n "$DISPLAY" ] || [ -n "$WAYLAND_DISPLAY" ]; then
-    { ../orvanth "$@"; echo $? > ../.show-status; } | tee ../show.log
-    status=$(cat ../.show-status)
-    if ! grep -q "Vesa VBE initialization error" ../show.log; then
+    # Status 3: no display could be opened (any other status is the show's own).
+    status=0
+    ../orvanth "$@" || status=$?
+    if [ "$status" -ne 3 ]; then
         exit "$status"
     fi
     echo "The show's display could not be opened: rendering it to a video instead."

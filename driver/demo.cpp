@@ -149,9 +149,10 @@ int demoMain(int argc, char** argv)
         fatalSoundError();
 
     if (!openDisplay()) {
+        // Not a success: scripts decide their fallback from the status.
         sys::consoleWrite("Vesa VBE initialization error...\r\n");
         sys::musicClose();
-        return 0;
+        return sys::NoDisplayStatus;
     }
     if (!sys::musicPlayModule(MusicModule, 0))
         fatalSoundError();

@@ -7,8 +7,9 @@
 extern int32_t QuitFlag;  // moves once from 0 to 1: Esc, the timeline's end, or the song's end
 extern sys::MusicModule* MusicModule;
 
-// The whole program: returns the exit status (0 normal or no display,
-// 1 sound configuration cancelled, 2 pictures unusable); sound failures exit 255.
+// The whole program: returns the exit status (0 normal, 1 sound
+// configuration cancelled, 2 pictures unusable, 3 no display:
+// sys::NoDisplayStatus); sound failures exit 255.
 int demoMain(int argc, char** argv);
 
 bool openDisplay();

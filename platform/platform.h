@@ -47,7 +47,11 @@ const char* musicErrorMessage(int code);
 // ---- Display ----------------------------------------------------------------
 // Opens a 640x480 display with an RGB565 pixel array that stays addressable
 // until displayClose. The array has FrameBufferLeadRows (60) spare rows in
-// front of it in the same allocation. Returns null when no display opens.
+// front of it in the same allocation. Returns null when no display opens:
+// the program then ends with NoDisplayStatus, and so does a display that
+// fails under the show (after a message saying so). A window closed or
+// destroyed from outside reads as Esc.
+constexpr int NoDisplayStatus = 3;
 uint16_t* displayOpen();
 void displayPresent();  // show the whole pixel array
 void displayClose();

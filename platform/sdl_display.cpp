@@ -1,21 +1,39 @@
 // sdl_display.cpp - the 640x480 RGB565 display and the keyboard over SDL2.
 //
 // The FrameBuffer is our own memory (with 60 spare rows in front of it); a
-// present uploads it into a streaming RGB565 texture and shows it, waiting
-// for the refresh when the renderer is vsynced. The picture keeps its 4:3
-// shape at any window size: whole-number scaling whenever the output is at
-// least 640x480, nearest-neighbour, black borders. Full screen on the
-// desktop by default (ORVANTH_WINDOWED=1 starts in a window); Alt+Enter
-// toggles. Closing the window counts as Esc.
+// present uploads the picture into a streaming RGB565 texture and shows it,
+// waiting for the refresh when the renderer is vsynced. The picture is the
+// letterbox band (rows 60-419, 16:9), or the whole frame with
+// ORVANTH_VIEW=frame, enlarged by the largest whole number that fits,
+// nearest-neighbour, centred, black around it. Where it goes is worked out
+// from the renderer's output size at every present, so it follows whatever
+// the window really is after a switch to or from full screen, with or
+// without a window manager.
+//
+// Full screen on the desktop by default (ORVANTH_WINDOWED=1 starts in a
+// window, sized to the largest whole-number scale that fits the screen's
+// usable area with its borders); Alt+Enter toggles. Closing the window
+// counts as Esc, and so does the window being destroyed from outside.
+//
+// The display opens only on a video driver that shows a picture: SDL's
+// offscreen and dummy drivers only when SDL_VIDEODRIVER names them. On X11
+// a protocol error about anything but the show's own window, or the
+// connection to the server lost, ends the program with a message and
+// NoDisplayStatus; the threads are stopped by the exit-time destructions.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/screen_fit.h"
 #include "render/framebuffer.h"
 
 namespace {
@@ -30,21 +48,219 @@ int refreshHz = 60;
 std::chrono::steady_clock::time_point lastRefresh;
 std::deque<int> keys;
 
-void updateScaling()
+// The rows of the FrameBuffer that are shown.
+int pictureTop = LetterboxBandTop;
+int pictureRows = LetterboxBandRows;
+
+// Set once the window has been destroyed under the show.
+volatile bool windowGone = false;
+
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(ORVANTH_X11)
+Display* xDisplay = nullptr;
+::Window xWindow = 0;
+XErrorHandler previousErrorHandler = nullptr;
+XIOErrorHandler previousIOErrorHandler = nullptr;
+
+// Errors about the show's window (and everything after it went) mean it was
+// destroyed from outside; any other is a display that no longer works.
+int onXError(Display* display, XErrorEvent* error)
 {
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0)
+    if (windowGone || error->resourceid == xWindow) {
+        windowGone = true;
+        return 0;
+    }
+    char text[256];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "orvanth: the display reported an error (%s, request %d): the show ends\n", text,
+                 static_cast<int>(error->request_code));
+    std::exit(sys::NoDisplayStatus);
+}
+
+int onXIOError(Display*)
+{
+    std::fprintf(stderr, "orvanth: the connection to the display was lost: the show ends\n");
+    std::exit(sys::NoDisplayStatus);
+}
+
+void watchX11(SDL_Window* w)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
-    SDL_RenderSetIntegerScale(renderer, (w >= ScreenWidth && h >= ScreenHeight) ? SDL_TRUE : SDL_FALSE);
+    xDisplay = info.info.x11.display;
+    xWindow = info.info.x11.window;
+    previousErrorHandler = XSetErrorHandler(onXError);
+    previousIOErrorHandler = XSetIOErrorHandler(onXIOError);
+}
+
+bool windowManagerRunning()
+{
+    const Atom check = XInternAtom(xDisplay, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int r = XGetWindowProperty(xDisplay, DefaultRootWindow(xDisplay), check, 0, 1, False, XA_WINDOW, &type,
+                                     &format, &count, &after, &data);
+    if (data)
+        XFree(data);
+    return r == Success && type == XA_WINDOW && count == 1;
+}
+
+// SDL asks the window manager for full screen; without one nobody acts on
+// it and the window keeps its size while SDL takes it for the screen's. The
+// window is put over the screen by hand then.
+void coverScreenWithoutWindowManager()
+{
+    SDL_Rect bounds;
+    if (!xDisplay || windowManagerRunning() || SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0)
+        return;
+    XMoveResizeWindow(xDisplay, xWindow, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+                      static_cast<unsigned>(bounds.h));
+    XRaiseWindow(xDisplay, xWindow);
+    XSync(xDisplay, False);
+}
+
+// SDL hides a window before destroying it and waits for the server to say
+// it is unmapped, which a destroyed window never does: the word is put in
+// the queue for it.
+void letSdlForgetGoneWindow()
+{
+    if (!xDisplay || !windowGone)
+        return;
+    XEvent event{};
+    event.xunmap.type = UnmapNotify;
+    event.xunmap.display = xDisplay;
+    event.xunmap.event = xWindow;
+    event.xunmap.window = xWindow;
+    XPutBackEvent(xDisplay, &event);
+}
+
+// Takes in the replies to the window's last requests (a destroyed window
+// answers each with an error) while our handler still listens, then hands
+// the handlers back before SDL closes the connection.
+void unwatchX11()
+{
+    if (!xDisplay)
+        return;
+    XSync(xDisplay, False);
+    XSetErrorHandler(previousErrorHandler);
+    XSetIOErrorHandler(previousIOErrorHandler);
+    xDisplay = nullptr;
+    xWindow = 0;
+}
+#else
+void watchX11(SDL_Window*) {}
+void unwatchX11() {}
+void coverScreenWithoutWindowManager() {}
+void letSdlForgetGoneWindow() {}
+#endif
+
+// True when the variable names the driver (it may list several, comma-separated).
+bool namedInVideoDriverSetting(const char* driver)
+{
+    const char* setting = std::getenv("SDL_VIDEODRIVER");
+    if (!setting)
+        return false;
+    std::string list(setting);
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string name = list.substr(start, end - start);
+        if (name.size() == std::strlen(driver)) {
+            bool same = true;
+            for (size_t i = 0; i < name.size(); ++i)
+                same = same && std::tolower(static_cast<unsigned char>(name[i])) ==
+                                   std::tolower(static_cast<unsigned char>(driver[i]));
+            if (same)
+                return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+bool showsNoPicture(const char* driver)
+{
+    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "evdev") == 0;
+}
+
+void chooseView()
+{
+    const char* setting = std::getenv("ORVANTH_VIEW");
+    if (setting && std::strcmp(setting, "frame") == 0) {
+        pictureTop = 0;
+        pictureRows = ScreenHeight;
+        return;
+    }
+    if (setting && *setting && std::strcmp(setting, "band") != 0)
+        std::fprintf(stderr, "orvanth: ORVANTH_VIEW=%s is neither band nor frame: showing the band\n", setting);
+    pictureTop = LetterboxBandTop;
+    pictureRows = LetterboxBandRows;
+}
+
+struct Borders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    bool operator!=(const Borders& o) const
+    {
+        return top != o.top || left != o.left || bottom != o.bottom || right != o.right;
+    }
+};
+Borders fittedBorders;  // the borders the window was last fitted with
+
+Borders windowBorders()
+{
+    Borders b;
+    if (SDL_GetWindowBordersSize(window, &b.top, &b.left, &b.bottom, &b.right) != 0)
+        b = Borders{};
+    return b;
+}
+
+// A window at the largest whole-number scale that fits the usable area of
+// its screen with its borders, centred there.
+void fitWindow()
+{
+    const int index = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(index < 0 ? 0 : index, &usable) != 0)
+        return;
+    fittedBorders = windowBorders();
+    const int top = fittedBorders.top, left = fittedBorders.left;
+    const int bottom = fittedBorders.bottom, right = fittedBorders.right;
+    const int scale = windowScale(usable.w, usable.h, left + right, top + bottom, ScreenWidth, pictureRows);
+    const int w = scale * ScreenWidth;
+    const int h = scale * pictureRows;
+    int x = usable.x + (usable.w - (w + left + right)) / 2 + left;
+    int y = usable.y + (usable.h - (h + top + bottom)) / 2 + top;
+    if (x < usable.x + left)
+        x = usable.x + left;
+    if (y < usable.y + top)
+        y = usable.y + top;
+    SDL_SetWindowSize(window, w, h);
+    SDL_SetWindowPosition(window, x, y);
+}
+
+bool fullScreen()
+{
+    return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void toggleFullScreen()
 {
-    const Uint32 flags = SDL_GetWindowFlags(window);
-    const bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const bool full = fullScreen();
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        return;
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
-    updateScaling();
+    if (full)
+        fitWindow();
+    else
+        coverScreenWithoutWindowManager();
 }
 
 void pumpEvents()
@@ -60,8 +276,6 @@ void pumpEvents()
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 keys.push_back(27);
-            else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                updateScaling();
             break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE) {
@@ -81,6 +295,12 @@ void pumpEvents()
             break;
         }
     }
+    if (windowGone && (keys.empty() || keys.back() != 27))
+        keys.push_back(27);
+    // A window manager tells the size of its frame only after it has put
+    // one round the window: the fit is made again once that is known.
+    if (!windowGone && !fullScreen() && windowBorders() != fittedBorders)
+        fitWindow();
 }
 
 }  // namespace
@@ -92,24 +312,44 @@ uint16_t* displayOpen()
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
     const char* driver = SDL_GetCurrentVideoDriver();
-    headlessVideo = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+    if (!driver)
+        return nullptr;
+    headlessVideo = showsNoPicture(driver);
+    // Without a screen SDL falls back to drivers that draw into memory: the
+    // show would run unseen. Those are for tests that ask for them.
+    if (headlessVideo && !namedInVideoDriverSetting(driver))
+        return nullptr;
+    chooseView();
+    windowGone = false;
 
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const char* windowedSetting = std::getenv("ORVANTH_WINDOWED");
     const bool windowed = windowedSetting && *windowedSetting && std::strcmp(windowedSetting, "0") != 0;
+    SDL_Rect usable{0, 0, ScreenWidth, pictureRows};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        usable = SDL_Rect{0, 0, ScreenWidth, pictureRows};
+    // The borders are known once the window is up; fitWindow takes them in.
+    const int scale = windowScale(usable.w, usable.h, 0, 0, ScreenWidth, pictureRows);
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
     if (!windowed)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window = SDL_CreateWindow("Orvanth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              ScreenWidth * 2, ScreenHeight * 2, flags);
+    window = SDL_CreateWindow("Orvanth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * ScreenWidth,
+                              scale * pictureRows, flags);
     if (!window)
         return nullptr;
+    if (windowed)
+        fitWindow();
 
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer)
         renderer = SDL_CreateRenderer(window, -1, 0);  // the dummy driver refuses vsync
     if (!renderer)
         return nullptr;
+    // Only now is the window's X11 window the one that stays: an OpenGL
+    // renderer makes the window again.
+    watchX11(window);
+    if (!windowed)
+        coverScreenWithoutWindowManager();
     SDL_RendererInfo info;
     vsynced = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
 
@@ -118,10 +358,8 @@ uint16_t* displayOpen()
         refreshHz = mode.refresh_rate;
     lastRefresh = std::chrono::steady_clock::now();
 
-    SDL_RenderSetLogicalSize(renderer, ScreenWidth, ScreenHeight);
-    updateScaling();
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                ScreenWidth, ScreenHeight);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+                                pictureRows);
     if (!texture)
         return nullptr;
 
@@ -139,11 +377,21 @@ void displayPresent()
 {
     if (!texture || !memory)
         return;
-    SDL_UpdateTexture(texture, nullptr, memory + FrameBufferLeadRows * ScreenWidth, ScreenWidth * 2);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+    if (!windowGone) {
+        const uint16_t* picture = memory + (FrameBufferLeadRows + pictureTop) * ScreenWidth;
+        SDL_UpdateTexture(texture, nullptr, picture, ScreenWidth * 2);
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0)
+            SDL_GetWindowSize(window, &w, &h);
+        // The viewport too follows the output as it is now.
+        SDL_RenderSetViewport(renderer, nullptr);
+        const ScreenRect r = pictureRect(w, h, ScreenWidth, pictureRows);
+        const SDL_Rect target{r.x, r.y, r.w, r.h};
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, &target);
+        SDL_RenderPresent(renderer);
+    }
     pumpEvents();
 }
 
@@ -155,8 +403,10 @@ void displayClose()
         SDL_DestroyRenderer(renderer);
     if (window) {
         SDL_ShowCursor(SDL_ENABLE);
+        letSdlForgetGoneWindow();
         SDL_DestroyWindow(window);
     }
+    unwatchX11();
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
@@ -170,7 +420,7 @@ void displayWaitRetrace()
 {
     // A vsynced present already waits for the refresh; without a screen
     // there is nothing to wait for.
-    if (vsynced || headlessVideo || !window)
+    if (vsynced || headlessVideo || !window || windowGone)
         return;
     using namespace std::chrono;
     const auto period = duration_cast<steady_clock::duration>(duration<double>(1.0 / refreshHz));

@@ -11,6 +11,9 @@
 // that pulls the song from libopenmpt in real time and throws the sound
 // away, so the music clock runs without a sound card. SDL's own dummy and
 // disk drivers produce no sound either and do not count as a sound card.
+// Both the silent device's thread and SDL's audio thread are stopped and
+// joined on every way out: musicClose, and exit-time destruction for an
+// exit from anywhere else.
 #include <SDL.h>
 
 #include <atomic>
@@ -135,6 +138,23 @@ void stopSilentDevice()
     if (silentThread.joinable())
         silentThread.join();
 }
+
+void closeOutput()
+{
+    playing.store(false);
+    stopSilentDevice();
+    if (deviceId != 0) {
+        SDL_CloseAudioDevice(deviceId);
+        deviceId = 0;
+    }
+}
+
+// Whatever way the process ends (an exit from deep inside a library
+// included), the sound threads stop before the song they read is destroyed:
+// this is destroyed first, being defined after everything they use.
+struct OutputStopper {
+    ~OutputStopper() { closeOutput(); }
+} outputStopper;
 
 }  // namespace
 
@@ -305,12 +325,7 @@ bool musicFreeModule(MusicModule* module)
 
 bool musicClose()
 {
-    playing.store(false);
-    stopSilentDevice();
-    if (deviceId != 0) {
-        SDL_CloseAudioDevice(deviceId);
-        deviceId = 0;
-    }
+    closeOutput();
     if (audioReady) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audioReady = false;

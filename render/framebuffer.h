@@ -29,6 +29,10 @@ constexpr int ScreenWidth = 640;
 constexpr int ScreenHeight = 480;
 constexpr int ScreenPixels = ScreenWidth * ScreenHeight;
 constexpr int FrameBufferLeadRows = 60;
+// The letterbox band, rows 60-419: the picture a viewer sees (the rows
+// above and below it stay black).
+constexpr int LetterboxBandTop = 60;
+constexpr int LetterboxBandRows = 360;
 
 extern uint16_t* FrameBuffer;
 extern int16_t* DepthBuffer;

@@ -76,10 +76,10 @@ TEST(Driver, AFailedPlayStatusIsFatal)
     EXPECT_EQ(r.output.find("Orvanth at "), std::string::npos);
 }
 
-TEST(Driver, NoDisplayEndsWithTheVesaMessageAndStatusZero)
+TEST(Driver, NoDisplayEndsWithTheVesaMessageAndTheNoDisplayStatus)
 {
     const ChildShowResult r = runChildShow([] { headless::setDisplayFails(true); });
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.presents, 0);
     EXPECT_NE(r.output.find("Loading music\nVesa VBE initialization error...\r\n"), std::string::npos);
 }

@@ -2,10 +2,8 @@
 // the silent device chosen at the sound dialogue, the tiny fast module.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/child_show.h"
 #include "tools/assets/xm_writer.h"
 
@@ -28,60 +27,18 @@ struct BinaryRun {
 // When interruptAfter is not empty, SIGINT is sent a moment after that text
 // appears on the output (SDL turns it into a quit request, like closing the window).
 BinaryRun runShow(const std::string& dir, const std::vector<std::string>& args, const std::string& input,
-            const std::string& interruptAfter = std::string())
+                  const std::string& interruptAfter = std::string())
 {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        close(in[1]);
-        close(out[0]);
-        if (chdir(dir.c_str()) != 0)
-            _exit(100);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::string binary = std::string(ORVANTH_BINARY_DIR) + "/orvanth";
-        std::vector<char*> argv = {binary.data()};
-        std::vector<std::string> copies = args;
-        for (std::string& a : copies)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(101);
+    ChildProcess show(showBinary(), args, dir, input,
+                      {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+    if (!interruptAfter.empty() && show.waitForOutput(interruptAfter, std::chrono::seconds(60))) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        show.sendSignal(SIGINT);
     }
-    close(in[0]);
-    close(out[1]);
-    if (!input.empty() && write(in[1], input.data(), input.size()) < 0)
-        ADD_FAILURE() << "could not write the input";
-    close(in[1]);
-
     BinaryRun run;
-    char buffer[4096];
-    bool interrupted = false;
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        const ssize_t got = read(out[0], buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        run.output.append(buffer, static_cast<size_t>(got));
-        if (!interrupted && !interruptAfter.empty() && run.output.find(interruptAfter) != std::string::npos) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            kill(child, SIGINT);
-            interrupted = true;
-        }
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) {
-            kill(child, SIGKILL);
-            break;
-        }
-    }
-    close(out[0]);
-    int wstatus = 0;
-    waitpid(child, &wstatus, 0);
-    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    show.waitForEnd(std::chrono::seconds(60));
+    run.status = show.status();
+    run.output = show.output();
     return run;
 }
 

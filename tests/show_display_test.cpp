@@ -1,0 +1,482 @@
+// The real orvanth binary on a real X server (Xvfb), with and without a
+// window manager (openbox): where the picture goes on the screen in full
+// screen and in a window, Alt+Enter back and forth, the window destroyed
+// from outside, the server going away, and no server at all. Screenshots of
+// the root window (xwd) are read here; keys and the destroyed window come
+// from xdotool. The pictures are plain colours with no black in them, so the
+// band's edges show exactly where the picture lies; the song holds the first
+// scene for minutes. Sound: SDL's dummy driver and the silent device.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/screen_fit.h"
+#include "render/framebuffer.h"
+#include "support/archive_writer.h"
+#include "support/child_process.h"
+#include "support/jpeg_writer.h"
+#include "support/scratch_dir.h"
+#include "tools/assets/xm_writer.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr int ScreenW = 1400;
+constexpr int ScreenH = 900;
+
+// ---- Pictures on the screen, worked out ------------------------------------------
+
+TEST(ScreenFit, TheBandTakesTheLargestWholeScaleThatFitsAndIsCentred)
+{
+    const struct {
+        int width, height, pictureHeight;
+        ScreenRect rect;
+    } cases[] = {
+        {1920, 1080, LetterboxBandRows, {0, 0, 1920, 1080}},     // 3x, the whole screen
+        {2560, 1440, LetterboxBandRows, {0, 0, 2560, 1440}},     // 4x
+        {3840, 2160, LetterboxBandRows, {0, 0, 3840, 2160}},     // 6x
+        {1366, 768, LetterboxBandRows, {43, 24, 1280, 720}},     // 2x
+        {1024, 768, LetterboxBandRows, {192, 204, 640, 360}},    // 1x
+        {1920, 1200, LetterboxBandRows, {0, 60, 1920, 1080}},    // 16:10
+        {1920, 1080, ScreenHeight, {320, 60, 1280, 960}},        // the whole frame: 2x
+        {1024, 768, ScreenHeight, {192, 144, 640, 480}},
+        {639, 400, LetterboxBandRows, {0, 20, 639, 359}},        // smaller than the band: shrunk
+        {500, 200, LetterboxBandRows, {72, 0, 355, 200}},
+        {0, 0, LetterboxBandRows, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const ScreenRect r = pictureRect(c.width, c.height, ScreenWidth, c.pictureHeight);
+        EXPECT_EQ(r.x, c.rect.x) << c.width << "x" << c.height << " " << c.pictureHeight;
+        EXPECT_EQ(r.y, c.rect.y) << c.width << "x" << c.height << " " << c.pictureHeight;
+        EXPECT_EQ(r.w, c.rect.w) << c.width << "x" << c.height << " " << c.pictureHeight;
+        EXPECT_EQ(r.h, c.rect.h) << c.width << "x" << c.height << " " << c.pictureHeight;
+    }
+    // A window and its borders inside the usable area: 1280x720 fits
+    // 1366x768 bare, not with a 30-pixel title bar and panel.
+    EXPECT_EQ(windowScale(1366, 768, 0, 0, ScreenWidth, LetterboxBandRows), 2);
+    EXPECT_EQ(windowScale(1366, 740, 2, 26, ScreenWidth, LetterboxBandRows), 1);
+    EXPECT_EQ(windowScale(1024, 768, 0, 0, ScreenWidth, ScreenHeight), 1);
+    EXPECT_EQ(windowScale(600, 300, 0, 0, ScreenWidth, LetterboxBandRows), 1);
+    EXPECT_EQ(windowScale(3840, 2100, 10, 40, ScreenWidth, LetterboxBandRows), 5);
+}
+
+// ---- Commands -----------------------------------------------------------------------
+
+std::string commandOutput(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, got);
+    pclose(pipe);
+    return out;
+}
+
+bool onPath(const char* program)
+{
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// ---- The X server ---------------------------------------------------------------------
+
+class VirtualScreen {
+public:
+    explicit VirtualScreen(bool windowManager)
+    {
+        // -displayfd: the server takes a free display number and says which.
+        server_ = std::make_unique<ChildProcess>(
+            "Xvfb", std::vector<std::string>{"-displayfd", "1", "-screen", "0",
+                                             std::to_string(ScreenW) + "x" + std::to_string(ScreenH) + "x24",
+                                             "-nolisten", "tcp"},
+            "", "", std::vector<EnvironmentChange>{});
+        waitUntil(seconds(20), [&] {
+            // The number is a line of its own among the server's messages.
+            const std::string out = server_->output();
+            for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+                const std::string line = out.substr(start, end - start);
+                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                    display_ = ":" + line;
+            }
+            return !display_.empty() || !server_->running();
+        });
+        if (display_.empty() || !windowManager)
+            return;
+        manager_ = std::make_unique<ChildProcess>("openbox", std::vector<std::string>{}, "", "",
+                                                  std::vector<EnvironmentChange>{{"DISPLAY", display_.c_str()}});
+        managed_ = waitUntil(seconds(20), [&] {
+            return commandOutput(x("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")).find("window id") !=
+                   std::string::npos;
+        });
+    }
+    ~VirtualScreen()
+    {
+        if (manager_)
+            manager_->sendSignal(SIGTERM);
+        if (server_)
+            server_->sendSignal(SIGTERM);
+        if (manager_)
+            manager_->waitForEnd(seconds(10));
+        if (server_)
+            server_->waitForEnd(seconds(10));
+    }
+
+    bool ready() const { return !display_.empty() && (!manager_ || managed_); }
+    std::string describe() const
+    {
+        return "Xvfb: " + server_->output() + (manager_ ? "\nopenbox: " + manager_->output() : "");
+    }
+    const std::string& display() const { return display_; }
+    // A command run against this server.
+    std::string x(const std::string& command) const { return "DISPLAY=" + display_ + " " + command; }
+    void stopServer() { server_->sendSignal(SIGKILL); server_->waitForEnd(seconds(10)); }
+
+    template <typename Condition>
+    static bool waitUntil(std::chrono::milliseconds limit, Condition condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            if (condition())
+                return true;
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(milliseconds(200));
+        }
+    }
+
+private:
+    std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<ChildProcess> manager_;
+    std::string display_;
+    bool managed_ = false;
+};
+
+// ---- Screenshots ----------------------------------------------------------------------
+
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;  // 0xRRGGBB
+    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+
+uint32_t bigEndian32(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+int lowBit(uint32_t mask)
+{
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+// The root window in xwd's format: a big-endian header of 25 words, the
+// colour map, then rows of pixels in the server's byte order.
+bool takeScreenshot(const VirtualScreen& screen, Screenshot& shot)
+{
+    if (std::system(screen.x("xwd -root -silent > screen.xwd 2>/dev/null").c_str()) != 0)
+        return false;
+    const std::string bytes = readBytes("screen.xwd");
+    if (bytes.size() < 100)
+        return false;
+    const uint32_t headerSize = bigEndian32(bytes, 0);
+    const int width = static_cast<int>(bigEndian32(bytes, 16));
+    const int height = static_cast<int>(bigEndian32(bytes, 20));
+    const bool mostFirst = bigEndian32(bytes, 28) != 0;
+    const int bytesPerPixel = static_cast<int>(bigEndian32(bytes, 44)) / 8;
+    const size_t bytesPerLine = bigEndian32(bytes, 48);
+    const uint32_t masks[3] = {bigEndian32(bytes, 56), bigEndian32(bytes, 60), bigEndian32(bytes, 64)};
+    const size_t data = headerSize + static_cast<size_t>(bigEndian32(bytes, 76)) * 12;
+    if (bytesPerPixel < 3 || bytesPerPixel > 4 || data + bytesPerLine * height > bytes.size())
+        return false;
+    shot.width = width;
+    shot.height = height;
+    shot.rgb.assign(static_cast<size_t>(width) * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t at = data + y * bytesPerLine + static_cast<size_t>(x) * bytesPerPixel;
+            uint32_t v = 0;
+            for (int i = 0; i < bytesPerPixel; ++i) {
+                const uint32_t byte = static_cast<unsigned char>(bytes[at + i]);
+                v |= mostFirst ? byte << (8 * (bytesPerPixel - 1 - i)) : byte << (8 * i);
+            }
+            uint32_t rgb = 0;
+            for (uint32_t mask : masks)
+                rgb = (rgb << 8) | (((v & mask) >> lowBit(mask)) & 0xFF);
+            shot.rgb[static_cast<size_t>(y) * width + x] = rgb;
+        }
+    return true;
+}
+
+std::string describe(const ScreenRect& r)
+{
+    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ") " + std::to_string(r.w) + "x" +
+           std::to_string(r.h);
+}
+
+// Where, inside the area, the screenshot is not black.
+ScreenRect litRect(const Screenshot& shot, const ScreenRect& area)
+{
+    int left = area.x + area.w, top = area.y + area.h, right = -1, bottom = -1;
+    for (int y = area.y; y < area.y + area.h && y < shot.height; ++y)
+        for (int x = area.x; x < area.x + area.w && x < shot.width; ++x)
+            if (shot.at(x, y) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return ScreenRect{0, 0, 0, 0};
+    return ScreenRect{left, top, right - left + 1, bottom - top + 1};
+}
+
+bool same(const ScreenRect& a, const ScreenRect& b)
+{
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// ---- The show's window ------------------------------------------------------------------
+
+struct WindowFacts {
+    ScreenRect client{0, 0, 0, 0};  // on the screen
+    int frameLeft = 0, frameRight = 0, frameTop = 0, frameBottom = 0;
+};
+
+int numberAfter(const std::string& text, const std::string& label)
+{
+    const size_t at = text.find(label);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + label.size());
+}
+
+bool windowFacts(const VirtualScreen& screen, const std::string& id, WindowFacts& facts)
+{
+    const std::string info = commandOutput(screen.x("xwininfo -id " + id + " 2>/dev/null"));
+    facts.client = ScreenRect{numberAfter(info, "Absolute upper-left X:"), numberAfter(info, "Absolute upper-left Y:"),
+                              numberAfter(info, "Width:"), numberAfter(info, "Height:")};
+    const std::string extents = commandOutput(screen.x("xprop -id " + id + " _NET_FRAME_EXTENTS 2>/dev/null"));
+    const size_t equals = extents.find('=');
+    if (equals != std::string::npos)
+        std::sscanf(extents.c_str() + equals + 1, "%d, %d, %d, %d", &facts.frameLeft, &facts.frameRight,
+                    &facts.frameTop, &facts.frameBottom);
+    return facts.client.w > 0 && facts.client.h > 0;
+}
+
+// Empty when the screen shows what it should: in full screen the window
+// covers the screen and the picture (the band, or the whole frame) lies
+// whole and centred on it, black all round; in a window the window has the
+// largest whole-number scale whose frame fits the screen, and the picture
+// fills it. Only the band of the frame is lit: its other rows are black.
+std::string pictureFault(const VirtualScreen& screen, const std::string& id, bool full,
+                         int pictureRows = LetterboxBandRows)
+{
+    WindowFacts facts;
+    if (!windowFacts(screen, id, facts))
+        return "no window " + id;
+    Screenshot shot;
+    if (!takeScreenshot(screen, shot))
+        return "no screenshot";
+    ScreenRect area{0, 0, shot.width, shot.height};
+    if (full) {
+        if (!same(facts.client, area))
+            return "full screen, but the window is at " + describe(facts.client);
+    } else {
+        const int borderW = facts.frameLeft + facts.frameRight, borderH = facts.frameTop + facts.frameBottom;
+        const int scale = windowScale(ScreenW, ScreenH, borderW, borderH, ScreenWidth, pictureRows);
+        if (facts.client.w != scale * ScreenWidth || facts.client.h != scale * pictureRows)
+            return "a window of " + describe(facts.client) + " at scale " + std::to_string(scale) + " expected";
+        if (facts.client.x - facts.frameLeft < 0 || facts.client.y - facts.frameTop < 0 ||
+            facts.client.x + facts.client.w + facts.frameRight > ScreenW ||
+            facts.client.y + facts.client.h + facts.frameBottom > ScreenH)
+            return "the window's frame leaves the screen: " + describe(facts.client);
+        area = facts.client;
+    }
+    const ScreenRect fit = pictureRect(area.w, area.h, ScreenWidth, pictureRows);
+    const int scale = fit.w / ScreenWidth;
+    const int bandTop = pictureRows == LetterboxBandRows ? 0 : LetterboxBandTop * scale;
+    const ScreenRect expected{area.x + fit.x, area.y + fit.y + bandTop, fit.w, LetterboxBandRows * scale};
+    const ScreenRect lit = litRect(shot, area);
+    if (!same(lit, expected))
+        return "the picture covers " + describe(lit) + " of " + describe(area) + ", not " + describe(expected);
+    return "";
+}
+
+// ---- The show ---------------------------------------------------------------------------
+
+// Plain-coloured pictures of the sizes the show reads, none black, none the
+// transparent white.
+std::string plainArchive()
+{
+    const struct {
+        const char* name;
+        int width, height;
+    } entries[] = {
+        {"fullwide.jpg", 640, 480}, {"image1.jpg", 640, 360},   {"image2.jpg", 640, 360},
+        {"image3.jpg", 640, 360},   {"image4.jpg", 640, 360},   {"image5.jpg", 640, 360},
+        {"main.jpg", 320, 200},     {"circles.jpg", 640, 480},  {"orvanth.jpg", 640, 466},
+        {"amb_cow.jpg", 640, 420},  {"scroller.jpg", 2000, 100}, {"image.jpg", 640, 420},
+        {"endlogo1.jpg", 640, 360}, {"endlogo2.jpg", 640, 360}, {"endlogo3.jpg", 640, 360},
+    };
+    std::string archive;
+    uint16_t colour = 0x8410;
+    for (const auto& e : entries) {
+        const std::vector<uint16_t> pixels(static_cast<size_t>(e.width) * e.height, colour);
+        archive += archiveEntry(e.name, testjpeg::encodeRgb565(pixels.data(), e.width, e.height, {100, 3, true}));
+        colour = static_cast<uint16_t>(colour + 0x0841);
+    }
+    return archive;
+}
+
+// 64 empty rows of 2.4 seconds: the show stays in its first scene.
+std::string slowSong()
+{
+    XmModule m;
+    m.name = "slow test";
+    m.channels = 2;
+    m.speed = 31;
+    m.bpm = 32;
+    m.patterns.emplace_back(64, 2);
+    m.orders.push_back(0);
+    const std::vector<uint8_t> bytes = writeXmModule(m);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string fastSong()
+{
+    const std::vector<uint8_t> bytes = makeFastTestModule();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class ShowDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"Xvfb", "openbox", "xdotool", "xwd", "xwininfo", "xprop"})
+            ASSERT_TRUE(onPath(program)) << program << " is missing: scripts/install-deps.sh installs it";
+        ASSERT_TRUE(writeBytes("orvanth.dat", plainArchive()));
+        ASSERT_TRUE(writeBytes("(velkora.xm", slowSong()));
+    }
+
+    // The show on that display, sound through the silent device. The X and
+    // GL libraries keep allocations to the end; the show's own leak check
+    // is the headless one.
+    std::unique_ptr<ChildProcess> startShow(const std::string& display, const char* windowed = nullptr,
+                                            const char* view = nullptr)
+    {
+        return std::make_unique<ChildProcess>(
+            showBinary(), std::vector<std::string>{"x"}, scratch.path(), "0\n",
+            std::vector<EnvironmentChange>{{"DISPLAY", display.c_str()},
+                                           {"WAYLAND_DISPLAY", nullptr},
+                                           {"SDL_VIDEODRIVER", nullptr},
+                                           {"SDL_AUDIODRIVER", "dummy"},
+                                           {"ORVANTH_WINDOWED", windowed},
+                                           {"ORVANTH_VIEW", view},
+                                           {"ASAN_OPTIONS", "detect_leaks=0"}});
+    }
+
+    // The show's window, once it is mapped.
+    static std::string showWindow(const VirtualScreen& screen)
+    {
+        const std::string ids =
+            commandOutput(screen.x("timeout 30 xdotool search --sync --onlyvisible --name '^Orvanth$' 2>/dev/null"));
+        return ids.substr(0, ids.find('\n'));
+    }
+
+    ScratchDirectory scratch;
+};
+
+TEST_F(ShowDisplay, FullScreenAndAltEnterBackAndForthShowTheBandWholeAndCentred)
+{
+    for (const bool windowManager : {false, true}) {
+        SCOPED_TRACE(windowManager ? "openbox" : "no window manager");
+        VirtualScreen screen(windowManager);
+        ASSERT_TRUE(screen.ready()) << screen.describe();
+        const std::unique_ptr<ChildProcess> show = startShow(screen.display());
+        const std::string id = showWindow(screen);
+        ASSERT_FALSE(id.empty()) << show->output();
+
+        std::string fault;
+        auto shows = [&](bool full) {
+            return VirtualScreen::waitUntil(seconds(20), [&] {
+                fault = pictureFault(screen, id, full);
+                return fault.empty();
+            });
+        };
+        EXPECT_TRUE(shows(true)) << "at the start: " << fault;
+        for (const bool full : {false, true}) {
+            std::system(screen.x("xdotool windowfocus " + id + " key alt+Return 2>/dev/null").c_str());
+            EXPECT_TRUE(shows(full)) << "after Alt+Enter: " << fault;
+        }
+
+        // Destroyed from outside: the show ends as on Esc.
+        std::system(screen.x("xdotool windowclose " + id + " 2>/dev/null").c_str());
+        ASSERT_TRUE(show->waitForEnd(seconds(30))) << show->output();
+        EXPECT_EQ(show->signalNumber(), 0) << show->output();
+        EXPECT_EQ(show->status(), 0) << show->output();
+        EXPECT_NE(show->output().find("Orvanth at "), std::string::npos) << show->output();
+    }
+}
+
+// Started in a window with the whole frame in view (1x on this screen),
+// then the server killed.
+TEST_F(ShowDisplay, TheServerGoingAwayEndsTheShowWithAMessageAndTheNoDisplayStatus)
+{
+    VirtualScreen screen(false);
+    ASSERT_TRUE(screen.ready()) << screen.describe();
+    const std::unique_ptr<ChildProcess> show = startShow(screen.display(), "1", "frame");
+    const std::string id = showWindow(screen);
+    ASSERT_FALSE(id.empty()) << show->output();
+    std::string fault;
+    EXPECT_TRUE(VirtualScreen::waitUntil(seconds(20), [&] {
+        fault = pictureFault(screen, id, false, ScreenHeight);
+        return fault.empty();
+    })) << fault;
+    screen.stopServer();
+    ASSERT_TRUE(show->waitForEnd(seconds(30))) << show->output();
+    EXPECT_EQ(show->signalNumber(), 0) << show->output();
+    EXPECT_EQ(show->status(), 3) << show->output();
+    EXPECT_NE(show->output().find("the connection to the display was lost"), std::string::npos) << show->output();
+}
+
+TEST_F(ShowDisplay, ADisplayNamingNoServerIsTheNoDisplayPathWithinSeconds)
+{
+    ASSERT_TRUE(writeBytes("(velkora.xm", fastSong()));
+    // A display number that no server has taken.
+    int number = 150;
+    struct stat st;
+    while (stat(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), &st) == 0 ||
+           stat(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), &st) == 0)
+        ++number;
+    const auto start = std::chrono::steady_clock::now();
+    const std::unique_ptr<ChildProcess> show = startShow(":" + std::to_string(number));
+    ASSERT_TRUE(show->waitForEnd(seconds(30))) << show->output();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(10));
+    EXPECT_EQ(show->status(), 3) << show->output();
+    const std::string out = show->output();
+    const size_t loading = out.find("Loading music\n");
+    ASSERT_NE(loading, std::string::npos) << out;
+    EXPECT_NE(out.find("Vesa VBE initialization error...\r\n", loading), std::string::npos) << out;
+}
+
+}  // namespace
