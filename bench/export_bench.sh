@@ -2,19 +2,21 @@
 # export_bench.sh - how fast orvanth-render exports, against FFmpeg's own tool.
 #
 # Renders a stretch of the show once as raw RGB565 frames, then times two
-# encodings of the same frames with the same settings (enlarged x2
-# nearest-neighbour, yuv420p, libx264 veryfast CRF 18): the ffmpeg command
-# line reading the raw file, and orvanth-render exporting straight from the
-# show (rendering, its audio and all). Prints both times, their ratio
-# (above 1: orvanth-render is faster) and orvanth-render's speed as a
-# multiple of real time.
+# encodings of the same frames with the same settings, the renderer's
+# default for .mp4 (the letterbox band, rows 60-419, enlarged x3
+# nearest-neighbour to 1920x1080, yuv420p, libx264 veryfast CRF 18): the
+# ffmpeg command line reading the raw file, and orvanth-render exporting
+# straight from the show (rendering, its audio and all). Prints both times,
+# their ratio (above 1: orvanth-render is faster) and orvanth-render's
+# speed as a multiple of real time.
 #
-#   bench/export_bench.sh [--build DIR] [--data DIR] [--start T] [--seconds S] [--cores N]
+#   bench/export_bench.sh [--build DIR] [--data DIR] [--start T] [--seconds S] [--cores N | --cpus LIST]
 #
 # The passes before --start are run (not encoded) by orvanth-render and
 # count in its time. --cores N runs both on the first N processors only
-# (taskset), e.g. 2 for the two-core case. The raw file takes 36 MB per
-# second of show.
+# (taskset), e.g. 2 for the two-core case; --cpus LIST on those processors
+# (taskset's list, e.g. 6,7: on a shared machine, two idle ones). The raw
+# file takes 36 MB per second of show (the whole frames; ffmpeg crops them).
 set -e
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +25,7 @@ data=""
 start=0
 seconds=20
 cores=""
+cpus=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --build) build="$2"; shift 2 ;;
@@ -30,7 +33,8 @@ while [ $# -gt 0 ]; do
         --start) start="$2"; shift 2 ;;
         --seconds) seconds="$2"; shift 2 ;;
         --cores) cores="$2"; shift 2 ;;
-        -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --cpus) cpus="$2"; shift 2 ;;
+        -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "export_bench.sh: unknown option $1" >&2; exit 1 ;;
     esac
 done
@@ -41,7 +45,10 @@ tool="$build/orvanth-render"
 command -v ffmpeg >/dev/null || { echo "export_bench.sh: the ffmpeg command is not installed" >&2; exit 1; }
 
 pin=""
-if [ -n "$cores" ]; then
+if [ -n "$cpus" ]; then
+    pin="taskset -c $cpus"
+    cores="$cpus"
+elif [ -n "$cores" ]; then
     pin="taskset -c 0-$((cores - 1))"
 fi
 
@@ -60,7 +67,7 @@ show=$(awk -v f="$frames" 'BEGIN { printf "%.3f", f / 60 }')
 
 t0=$(now)
 $pin ffmpeg -v error -y -f rawvideo -pix_fmt rgb565le -s 640x480 -r 60 -i "$work/frames.raw" \
-    -vf scale=1280:960:flags=neighbor -pix_fmt yuv420p -c:v libx264 -preset veryfast -crf 18 \
+    -vf crop=640:360:0:60,scale=1920:1080:flags=neighbor -pix_fmt yuv420p -c:v libx264 -preset veryfast -crf 18 \
     "$work/ffmpeg.mp4"
 t1=$(now)
 $pin "$tool" --quiet --data "$data" --start "$start" --end "$end" --out "$work/render.mp4"

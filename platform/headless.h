@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -39,10 +40,12 @@ void setStatusObserver(std::function<void(const sys::PlayStatus& status)> observ
 void useSongClock(bool enabled);
 size_t renderSongAudio(int16_t* interleavedStereo, size_t frames);  // at 48 kHz
 double songDuration();
-// Seconds from the start of the loaded song to its first arrival at that
-// order and row (a fresh copy of the module is asked), negative when the
-// song has no such place.
-double songTimeOf(uint32_t order, uint32_t row);
+// The module file read on its own, nothing played: its length in seconds
+// and the seconds from its start to its first arrival at that order and
+// row (negative when it never gets there). False, with the reason, when the
+// file cannot be read as a module.
+bool probeSongFile(const char* fileName, uint32_t order, uint32_t row, double& duration, double& timeOfRow,
+                   std::string& error);
 
 // Data files: readDataFile gives these bytes for the name instead of reading
 // the data directory, until the files handed over are cleared.

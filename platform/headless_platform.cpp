@@ -29,7 +29,6 @@ std::function<void(const sys::PlayStatus&)> statusObserver;
 bool songEnded = false;
 bool songClock = false;
 std::unique_ptr<platform::Song> song;
-std::string songFileName;
 bool playing = false;
 // With the song clock, the first sample of the moment a status read stands
 // for is mixed ahead: libopenmpt enters a row only when it mixes that row's
@@ -82,15 +81,17 @@ size_t renderSongAudio(int16_t* interleavedStereo, size_t frames)
 
 double songDuration() { return song ? platform::songDurationSeconds(*song) : 0.0; }
 
-double songTimeOf(uint32_t order, uint32_t row)
+bool probeSongFile(const char* fileName, uint32_t order, uint32_t row, double& duration, double& timeOfRow,
+                   std::string& error)
 {
-    if (!song)
-        return -1.0;
-    std::string error;
-    const std::unique_ptr<platform::Song> probe = platform::openSong(songFileName.c_str(), error);
-    if (!probe || order >= static_cast<uint32_t>(platform::songOrderCount(*probe)))
-        return -1.0;
-    return probe->module->set_position_order_row(static_cast<int32_t>(order), static_cast<int32_t>(row));
+    const std::unique_ptr<platform::Song> probe = platform::openSong(fileName, error);
+    if (!probe)
+        return false;
+    duration = platform::songDurationSeconds(*probe);
+    timeOfRow = order < static_cast<uint32_t>(platform::songOrderCount(*probe))
+                    ? probe->module->set_position_order_row(static_cast<int32_t>(order), static_cast<int32_t>(row))
+                    : -1.0;
+    return true;
 }
 void setDataFile(const char* name, std::vector<uint8_t> bytes) { handedFiles[name] = std::move(bytes); }
 void clearDataFiles() { handedFiles.clear(); }
@@ -118,7 +119,6 @@ MusicModule* musicLoadModule(const char* fileName)
         return reinterpret_cast<MusicModule*>(&dummyModule);
     std::string error;
     song = platform::openSong(fileName, error);
-    songFileName = fileName;
     if (!song) {
         platform::setMusicError(platform::MusicErrorLoad, error);
         return nullptr;

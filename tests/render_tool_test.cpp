@@ -15,6 +15,7 @@ extern "C" {
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -436,6 +437,12 @@ TEST_F(RenderToolTest, BadCommandLinesAndPositionFilesAreRefusedWithoutOutput)
         {nullptr, {"--out", "clip.mp4", "--fps", "0", "--data", data("rows")}, "--fps"},
         {nullptr, {"--out", "clip.mp4", "--start", "1:75", "--data", data("rows")}, "--start"},
         {nullptr, {"--out", "clip.mp4", "--start", "2", "--end", "1", "--data", data("rows")}, "--end"},
+        {nullptr, {"--out", "clip.mp4", "--start", "2", "--end", "2", "--data", data("rows")}, "--end"},
+        {nullptr, {"--out", "clip.mp4", "--start", "1.001", "--end", "1.01", "--data", data("rows")}, "no frame"},
+        // The song lasts 15.36 s: 922 passes at 60 a second, the last at 15.35 s.
+        {nullptr, {"--out", "clip.mp4", "--start", "5:00", "--data", data("rows")}, "end of the show"},
+        {nullptr, {"--out", "clip.mp4", "--start", "15.36", "--data", data("rows")}, "0:15.367"},
+        {nullptr, {"--out", "clip.mp4", "--view", "wide", "--data", data("rows")}, "--view"},
         {nullptr, {"--data", data("rows")}, "nothing to do"},
     };
     for (const auto& c : cases) {
@@ -483,6 +490,14 @@ TEST_F(RenderToolTest, MissingOrBadDataAndUnwritableOutputsAreReported)
         EXPECT_FALSE(fs::exists("clip.mp4")) << what;
         EXPECT_EQ(run.out, "") << what;
     }
+}
+
+// The song lasts 15.36 s: at 60 a second its last pass shows 15.35 s.
+TEST_F(RenderToolTest, AStartAtTheShowsLastMomentExportsItsLastFrame)
+{
+    const ToolRun run = render({"--out", "last.mkv", "--start", "15.35", "--quiet", "--data", data("rows")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(probe("last.mkv").video.frames, 1);
 }
 
 // ---- The song clock --------------------------------------------------------------------
@@ -569,7 +584,7 @@ TEST_F(RenderToolTest, Mp4ClipHasTheFramesOfItsRangeAndAudioAsLongAsTheVideo)
         ASSERT_TRUE(f.opened) << c.fps;
         EXPECT_EQ(f.video.codec, "h264");
         EXPECT_EQ(f.video.width, 640);
-        EXPECT_EQ(f.video.height, 480);
+        EXPECT_EQ(f.video.height, 360);  // the band
         EXPECT_EQ(f.video.format, AV_PIX_FMT_YUV420P);
         EXPECT_EQ(f.video.frames, c.frames) << c.fps;
         EXPECT_NEAR(f.video.seconds, c.seconds, 1e-6) << c.fps;
@@ -578,13 +593,84 @@ TEST_F(RenderToolTest, Mp4ClipHasTheFramesOfItsRangeAndAudioAsLongAsTheVideo)
         EXPECT_NEAR(f.audio.seconds, f.video.seconds, 0.5 / 48000) << c.fps;
         fs::remove("clip.mp4");
     }
-    // The default enlargement doubles the frame.
-    const ToolRun run = render({"--out", "big.mp4", "--end", "0.1", "--quiet", "--data", data("rows")});
+}
+
+// An .mp4 holds the band at 3x by default, everything else the whole frame
+// at 1x; --view and --scale choose for every output.
+TEST_F(RenderToolTest, EachOutputHasItsViewAndScale)
+{
+    const struct {
+        std::vector<std::string> args;
+        int videoWidth, videoHeight;  // 0: no video
+        int pictureWidth, pictureHeight;
+        size_t rawBytesPerFrame;
+    } cases[] = {
+        {{"--out", "clip.mp4"}, 1920, 1080, 0, 0, 0},
+        {{"--out", "clip.mp4", "--view", "frame", "--scale", "2"}, 1280, 960, 0, 0, 0},
+        {{"--out", "clip.mp4", "--scale", "1", "--frames", "pictures", "--raw", "clip.raw"}, 640, 360, 640, 480,
+         614400},
+        {{"--out", "clip.mkv"}, 640, 480, 0, 0, 0},
+        {{"--out", "clip.mkv", "--view", "band", "--raw", "clip.raw"}, 640, 360, 0, 0, 460800},
+        {{"--frames", "pictures", "--view", "band", "--scale", "2"}, 0, 0, 1280, 720, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--end", "0.05", "--quiet", "--data", data("rows")});
+        std::string what;
+        for (const std::string& a : c.args)
+            what += a + " ";
+        const ToolRun run = render(args);
+        ASSERT_EQ(run.status, 0) << what << run.err;
+        const std::string video = fs::exists("clip.mp4") ? "clip.mp4" : "clip.mkv";
+        if (c.videoWidth) {
+            const MediaFacts f = probe(video);
+            EXPECT_EQ(f.video.width, c.videoWidth) << what;
+            EXPECT_EQ(f.video.height, c.videoHeight) << what;
+            EXPECT_EQ(f.video.frames, 3) << what;
+        }
+        if (c.pictureWidth) {
+            const std::vector<std::vector<uint16_t>> picture = decodePictures("pictures/pass000001.png");
+            ASSERT_EQ(picture.size(), 1u) << what;
+            EXPECT_EQ(picture[0].size(), static_cast<size_t>(c.pictureWidth) * c.pictureHeight) << what;
+        }
+        if (c.rawBytesPerFrame) {
+            EXPECT_EQ(fs::file_size("clip.raw"), 3 * c.rawBytesPerFrame) << what;
+        }
+        for (const char* name : {"clip.mp4", "clip.mkv", "clip.raw", "pictures"})
+            fs::remove_all(name);
+    }
+}
+
+// The band is rows 60-419 of the frame, exactly: lossless video, raw frames
+// and the whole frame's dump agree.
+TEST_F(RenderToolTest, TheBandViewHoldsTheFramesLetterboxRows)
+{
+    const ToolRun run = render({"--out", "band.mkv", "--view", "band", "--raw", "band.raw", "--dump", "3:third.dmp",
+                                "--end", "0.05", "--quiet", "--data", data("rows")});
     ASSERT_EQ(run.status, 0) << run.err;
-    const MediaFacts f = probe("big.mp4");
-    EXPECT_EQ(f.video.width, 1280);
-    EXPECT_EQ(f.video.height, 960);
-    EXPECT_EQ(f.video.frames, 6);
+    const std::vector<std::vector<uint16_t>> frames = decodePictures("band.mkv");
+    ASSERT_EQ(frames.size(), 3u);
+    const std::string raw = readBytes("band.raw");
+    ASSERT_EQ(raw.size(), 3u * 460800);
+    const std::vector<uint16_t> whole = undump(readBytes("third.dmp"));
+    ASSERT_EQ(whole.size(), static_cast<size_t>(ScreenPixels));
+    const std::vector<uint16_t> band(whole.begin() + LetterboxBandTop * ScreenWidth,
+                                     whole.begin() + (LetterboxBandTop + LetterboxBandRows) * ScreenWidth);
+    EXPECT_EQ(frames[2], band);
+    EXPECT_EQ(std::memcmp(raw.data() + 2 * 460800, band.data(), 460800), 0);
+}
+
+// The progress line counts the frames of the clip, not the passes run
+// before its start.
+TEST_F(RenderToolTest, ProgressCountsTheClipsFrames)
+{
+    const ToolRun run = render({"--out", "clip.mkv", "--start", "1", "--end", "1.5", "--data", data("rows")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> err = lines(run.err);
+    ASSERT_GE(err.size(), 2u) << run.err;
+    const std::string& last = err[err.size() - 2];
+    EXPECT_EQ(last.rfind("[########################] 30/30 frames ", 0), 0u) << run.err;
+    EXPECT_NE(err.back().find("30 frames"), std::string::npos) << run.err;
 }
 
 TEST_F(RenderToolTest, LosslessMkvAndPicturesHoldExactlyTheFramesOfTheirPasses)
@@ -673,9 +759,9 @@ TEST(RenderConvert, EnlargedYuvRepeatsEachPixelAndKeepsItsColour)
     std::vector<uint8_t> y1(w1 * h1), u1(w1 * h1 / 4), v1(w1 * h1 / 4);
     std::vector<uint8_t> y2(4 * w1 * h1), u2(w1 * h1), v2(w1 * h1);
     std::vector<uint8_t> y3(9 * w1 * h1), u3(9 * w1 * h1 / 4), v3(9 * w1 * h1 / 4);
-    convertToYuv420(frame.data(), 1, y1.data(), w1, u1.data(), w1 / 2, v1.data(), w1 / 2);
-    convertToYuv420(frame.data(), 2, y2.data(), 2 * w1, u2.data(), w1, v2.data(), w1);
-    convertToYuv420(frame.data(), 3, y3.data(), 3 * w1, u3.data(), 3 * w1 / 2, v3.data(), 3 * w1 / 2);
+    convertToYuv420(frame.data(), h1, 1, y1.data(), w1, u1.data(), w1 / 2, v1.data(), w1 / 2);
+    convertToYuv420(frame.data(), h1, 2, y2.data(), 2 * w1, u2.data(), w1, v2.data(), w1);
+    convertToYuv420(frame.data(), h1, 3, y3.data(), 3 * w1, u3.data(), 3 * w1 / 2, v3.data(), 3 * w1 / 2);
     for (int y = 0; y < h1; ++y)
         for (int x = 0; x < w1; ++x) {
             const uint8_t luma = y1[y * w1 + x];
@@ -691,6 +777,36 @@ TEST(RenderConvert, EnlargedYuvRepeatsEachPixelAndKeepsItsColour)
     EXPECT_EQ(v2[row * w1 + 0], 110);
     EXPECT_EQ(u2[row * w1 + 3], 90);  // red at x 3
     EXPECT_EQ(v2[row * w1 + 3], 240);
+}
+
+// The faster scales against the plain form, on the band and on the whole
+// frame: flat areas, single odd pixels and edges at every phase of the 2x2
+// chroma blocks.
+TEST(RenderConvert, FasterScalesGiveExactlyWhatThePlainFormGives)
+{
+    std::vector<uint16_t> frame(ScreenPixels);
+    uint32_t noise = 12345;
+    for (int y = 0; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            uint16_t p = (x / 7 + y / 5) % 3 ? 0x7BEF : 0xF800;
+            if (y % 11 == 3 || x % 13 == 5)
+                p = static_cast<uint16_t>(noise >> 16);
+            frame[y * ScreenWidth + x] = p;
+        }
+    for (const int scale : {2, 3}) {
+        for (const int rows : {LetterboxBandRows, ScreenHeight}) {
+            const uint16_t* picture = frame.data() + (rows == LetterboxBandRows ? LetterboxBandTop * ScreenWidth : 0);
+            const int w = ScreenWidth * scale, h = rows * scale;
+            std::vector<uint8_t> y(w * h), u(w * h / 4), v(w * h / 4);
+            std::vector<uint8_t> py(w * h), pu(w * h / 4), pv(w * h / 4);
+            convertToYuv420(picture, rows, scale, y.data(), w, u.data(), w / 2, v.data(), w / 2);
+            convertToYuv420Plain(picture, rows, scale, py.data(), w, pu.data(), w / 2, pv.data(), w / 2);
+            EXPECT_EQ(y, py) << "scale " << scale << ", " << rows << " rows";
+            EXPECT_EQ(u, pu) << "scale " << scale << ", " << rows << " rows";
+            EXPECT_EQ(v, pv) << "scale " << scale << ", " << rows << " rows";
+        }
+    }
 }
 
 }  // namespace

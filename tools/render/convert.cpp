@@ -1,8 +1,9 @@
 // convert.cpp - nearest-neighbour enlargement and colour conversion of frames.
 //
-// The YUV values of all 65536 RGB565 words are tabled once, so the common
-// case (scale 2: one chroma sample per FrameBuffer pixel) is three table
-// reads per source pixel and plain stores.
+// The YUV values of all 65536 RGB565 words are tabled once, so scale 2 (one
+// chroma sample per FrameBuffer pixel) is three table reads per source
+// pixel and plain stores; scale 3, the band at 1920x1080, works on 2x2
+// source blocks. Both give exactly what the plain form for any scale gives.
 #include "tools/render/convert.h"
 
 #include <cstring>
@@ -55,10 +56,28 @@ const YuvTables& yuvTables()
     return tables;
 }
 
-void yuvScale2(const uint16_t* frame, uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v, int vStride)
+// The chroma of a 2x2 output block showing the four pixels, as yuvAnyScale
+// makes it.
+inline void chromaOf(const YuvTables& t, uint16_t a, uint16_t b, uint16_t c, uint16_t d, uint8_t& u, uint8_t& v)
+{
+    if (a == b && a == c && a == d) {
+        u = t.u[a];
+        v = t.v[a];
+        return;
+    }
+    const Rgb8 ca = widen(a), cb = widen(b), cc = widen(c), cd = widen(d);
+    const int r = ca.r + cb.r + cc.r + cd.r;
+    const int g = ca.g + cb.g + cc.g + cd.g;
+    const int bl = ca.b + cb.b + cc.b + cd.b;
+    u = blueDifferenceOf(r, g, bl, 10);
+    v = redDifferenceOf(r, g, bl, 10);
+}
+
+void yuvScale2(const uint16_t* frame, int rows, uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v,
+               int vStride)
 {
     const YuvTables& t = yuvTables();
-    for (int sy = 0; sy < ScreenHeight; ++sy) {
+    for (int sy = 0; sy < rows; ++sy) {
         const uint16_t* source = frame + sy * ScreenWidth;
         uint8_t* yRow = y + 2 * sy * yStride;
         uint8_t* uRow = u + sy * uStride;
@@ -75,12 +94,12 @@ void yuvScale2(const uint16_t* frame, uint8_t* y, int yStride, uint8_t* u, int u
     }
 }
 
-void yuvAnyScale(const uint16_t* frame, int scale, uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v,
-                 int vStride)
+void yuvAnyScale(const uint16_t* frame, int rows, int scale, uint8_t* y, int yStride, uint8_t* u, int uStride,
+                 uint8_t* v, int vStride)
 {
     const YuvTables& t = yuvTables();
     const int width = ScreenWidth * scale;
-    const int height = ScreenHeight * scale;
+    const int height = rows * scale;
     for (int oy = 0; oy < height; oy += 2) {
         const uint16_t* top = frame + (oy / scale) * ScreenWidth;
         const uint16_t* bottom = frame + ((oy + 1) / scale) * ScreenWidth;
@@ -101,17 +120,57 @@ void yuvAnyScale(const uint16_t* frame, int scale, uint8_t* y, int yStride, uint
             yTop[ox + 1] = t.y[b];
             yBottom[ox] = t.y[c];
             yBottom[ox + 1] = t.y[d];
-            if (a == b && a == c && a == d) {
-                uRow[ox / 2] = t.u[a];
-                vRow[ox / 2] = t.v[a];
-            } else {
-                const Rgb8 ca = widen(a), cb = widen(b), cc = widen(c), cd = widen(d);
-                const int r = ca.r + cb.r + cc.r + cd.r;
-                const int g = ca.g + cb.g + cc.g + cd.g;
-                const int bl = ca.b + cb.b + cc.b + cd.b;
-                uRow[ox / 2] = blueDifferenceOf(r, g, bl, 10);
-                vRow[ox / 2] = redDifferenceOf(r, g, bl, 10);
-            }
+            chromaOf(t, a, b, c, d, uRow[ox / 2], vRow[ox / 2]);
+        }
+    }
+}
+
+// Scale 3 (the band at 1920x1080): two source rows make six output rows and
+// three chroma rows, two source columns six output columns and three chroma
+// samples. Chroma rows 0 and 2 (columns likewise) see one source row, the
+// middle one both; the luma of a source row is made once and copied.
+void yuvScale3(const uint16_t* frame, int rows, uint8_t* y, int yStride, uint8_t* u, int uStride, uint8_t* v,
+               int vStride)
+{
+    const YuvTables& t = yuvTables();
+    for (int sy = 0; sy < rows; ++sy) {
+        const uint16_t* source = frame + sy * ScreenWidth;
+        uint8_t* yRow = y + 3 * sy * yStride;
+        for (int x = 0; x < ScreenWidth; ++x) {
+            const uint8_t luma = t.y[source[x]];
+            yRow[3 * x] = luma;
+            yRow[3 * x + 1] = luma;
+            yRow[3 * x + 2] = luma;
+        }
+        std::memcpy(yRow + yStride, yRow, 3 * ScreenWidth);
+        std::memcpy(yRow + 2 * yStride, yRow, 3 * ScreenWidth);
+    }
+    for (int sy = 0; sy + 1 < rows; sy += 2) {
+        const uint16_t* top = frame + sy * ScreenWidth;
+        const uint16_t* bottom = top + ScreenWidth;
+        const int cy = 3 * sy / 2;
+        uint8_t* u0 = u + cy * uStride;
+        uint8_t* v0 = v + cy * vStride;
+        uint8_t* u1 = u0 + uStride;
+        uint8_t* v1 = v0 + vStride;
+        uint8_t* u2 = u1 + uStride;
+        uint8_t* v2 = v1 + vStride;
+        for (int sx = 0; sx + 1 < ScreenWidth; sx += 2) {
+            const uint16_t a = top[sx], b = top[sx + 1], c = bottom[sx], d = bottom[sx + 1];
+            const int cx = 3 * sx / 2;
+            u0[cx] = t.u[a];
+            v0[cx] = t.v[a];
+            chromaOf(t, a, b, a, b, u0[cx + 1], v0[cx + 1]);
+            u0[cx + 2] = t.u[b];
+            v0[cx + 2] = t.v[b];
+            chromaOf(t, a, a, c, c, u1[cx], v1[cx]);
+            chromaOf(t, a, b, c, d, u1[cx + 1], v1[cx + 1]);
+            chromaOf(t, b, b, d, d, u1[cx + 2], v1[cx + 2]);
+            u2[cx] = t.u[c];
+            v2[cx] = t.v[c];
+            chromaOf(t, c, d, c, d, u2[cx + 1], v2[cx + 1]);
+            u2[cx + 2] = t.u[d];
+            v2[cx + 2] = t.v[d];
         }
     }
 }
@@ -119,10 +178,10 @@ void yuvAnyScale(const uint16_t* frame, int scale, uint8_t* y, int yStride, uint
 // Widens one source row to bytesPerPixel-byte pixels, enlarged horizontally,
 // then repeats the row scale times.
 template <int BytesPerPixel>
-void rgbRows(const uint16_t* frame, int scale, uint8_t* out, int stride)
+void rgbRows(const uint16_t* frame, int rows, int scale, uint8_t* out, int stride)
 {
     const int width = ScreenWidth * scale;
-    for (int sy = 0; sy < ScreenHeight; ++sy) {
+    for (int sy = 0; sy < rows; ++sy) {
         const uint16_t* source = frame + sy * ScreenWidth;
         uint8_t* row = out + sy * scale * stride;
         uint8_t* o = row;
@@ -149,21 +208,29 @@ void rgbRows(const uint16_t* frame, int scale, uint8_t* out, int stride)
 
 }  // namespace
 
-void convertToYuv420(const uint16_t* frame, int scale, uint8_t* y, int yStride, uint8_t* u, int uStride,
-                     uint8_t* v, int vStride)
+void convertToYuv420(const uint16_t* picture, int rows, int scale, uint8_t* y, int yStride, uint8_t* u,
+                     int uStride, uint8_t* v, int vStride)
 {
     if (scale == 2)
-        yuvScale2(frame, y, yStride, u, uStride, v, vStride);
+        yuvScale2(picture, rows, y, yStride, u, uStride, v, vStride);
+    else if (scale == 3)
+        yuvScale3(picture, rows, y, yStride, u, uStride, v, vStride);
     else
-        yuvAnyScale(frame, scale, y, yStride, u, uStride, v, vStride);
+        yuvAnyScale(picture, rows, scale, y, yStride, u, uStride, v, vStride);
 }
 
-void convertToBgr0(const uint16_t* frame, int scale, uint8_t* out, int stride)
+void convertToYuv420Plain(const uint16_t* picture, int rows, int scale, uint8_t* y, int yStride, uint8_t* u,
+                          int uStride, uint8_t* v, int vStride)
 {
-    rgbRows<4>(frame, scale, out, stride);
+    yuvAnyScale(picture, rows, scale, y, yStride, u, uStride, v, vStride);
 }
 
-void convertToRgb24(const uint16_t* frame, int scale, uint8_t* out, int stride)
+void convertToBgr0(const uint16_t* picture, int rows, int scale, uint8_t* out, int stride)
 {
-    rgbRows<3>(frame, scale, out, stride);
+    rgbRows<4>(picture, rows, scale, out, stride);
+}
+
+void convertToRgb24(const uint16_t* picture, int rows, int scale, uint8_t* out, int stride)
+{
+    rgbRows<3>(picture, rows, scale, out, stride);
 }

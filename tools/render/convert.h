@@ -10,10 +10,17 @@
 #pragma once
 #include <cstdint>
 
-// Y plane (640*scale x 480*scale) and two quarter-size chroma planes.
-void convertToYuv420(const uint16_t* frame, int scale, uint8_t* y, int yStride, uint8_t* u, int uStride,
-                     uint8_t* v, int vStride);
+// Each takes rows FrameBuffer rows (640 pixels each, back to back) from
+// picture on: the whole frame, or the band.
+//
+// Y plane (640*scale x rows*scale) and two quarter-size chroma planes.
+void convertToYuv420(const uint16_t* picture, int rows, int scale, uint8_t* y, int yStride, uint8_t* u,
+                     int uStride, uint8_t* v, int vStride);
+// The same, one 2x2 output block at a time for any scale: the plain form
+// the faster scales are checked against.
+void convertToYuv420Plain(const uint16_t* picture, int rows, int scale, uint8_t* y, int yStride, uint8_t* u,
+                          int uStride, uint8_t* v, int vStride);
 // Four bytes per pixel: blue, green, red, 0.
-void convertToBgr0(const uint16_t* frame, int scale, uint8_t* out, int stride);
+void convertToBgr0(const uint16_t* picture, int rows, int scale, uint8_t* out, int stride);
 // Three bytes per pixel: red, green, blue.
-void convertToRgb24(const uint16_t* frame, int scale, uint8_t* out, int stride);
+void convertToRgb24(const uint16_t* picture, int rows, int scale, uint8_t* out, int stride);

@@ -49,8 +49,10 @@ struct Encoder {
 };
 
 ExportSettings settings;
-int pictureWidth = 0;
-int pictureHeight = 0;
+int videoWidth = 0;
+int videoHeight = 0;
+int pngWidth = 0;
+int pngHeight = 0;
 bool lossless = false;  // .mkv
 
 Slot slots[SlotCount];
@@ -140,8 +142,8 @@ bool openVideo(std::string& error)
     if (!codec)
         return false;
     AVCodecContext* c = video.context;
-    c->width = pictureWidth;
-    c->height = pictureHeight;
+    c->width = videoWidth;
+    c->height = videoHeight;
     c->time_base = AVRational{static_cast<int>(settings.fps.denominator), static_cast<int>(settings.fps.numerator)};
     c->framerate = AVRational{static_cast<int>(settings.fps.numerator), static_cast<int>(settings.fps.denominator)};
     c->sample_aspect_ratio = AVRational{1, 1};
@@ -278,8 +280,8 @@ bool writePicture(PictureEncoder& p, const Slot& slot)
             return false;
         }
         p.context = avcodec_alloc_context3(codec);
-        p.context->width = pictureWidth;
-        p.context->height = pictureHeight;
+        p.context->width = pngWidth;
+        p.context->height = pngHeight;
         p.context->pix_fmt = AV_PIX_FMT_RGB24;
         p.context->time_base = AVRational{1, 1};
         const int r = avcodec_open2(p.context, codec, nullptr);
@@ -289,8 +291,8 @@ bool writePicture(PictureEncoder& p, const Slot& slot)
         }
         p.frame = av_frame_alloc();
         p.frame->format = AV_PIX_FMT_RGB24;
-        p.frame->width = pictureWidth;
-        p.frame->height = pictureHeight;
+        p.frame->width = pngWidth;
+        p.frame->height = pngHeight;
         p.packet = av_packet_alloc();
         if (av_frame_get_buffer(p.frame, 0) < 0) {
             breakExport("out of memory");
@@ -301,7 +303,9 @@ bool writePicture(PictureEncoder& p, const Slot& slot)
         breakExport("out of memory");
         return false;
     }
-    convertToRgb24(slot.pixels.data(), settings.scale, p.frame->data[0], p.frame->linesize[0]);
+    const View view = settings.pictures.view;
+    convertToRgb24(slot.pixels.data() + viewTop(view) * ScreenWidth, viewRows(view), settings.pictures.scale,
+                   p.frame->data[0], p.frame->linesize[0]);
     int r = avcodec_send_frame(p.context, p.frame);
     if (r >= 0)
         r = avcodec_receive_packet(p.context, p.packet);
@@ -350,14 +354,17 @@ void workerLoop()
         Slot& slot = slots[index];
         if (!broken) {
             if (slot.video) {
-                if (av_frame_make_writable(slot.video) < 0) {
+                const uint16_t* picture = slot.pixels.data() + viewTop(settings.video.view) * ScreenWidth;
+                const int rows = viewRows(settings.video.view);
+                const int scale = settings.video.scale;
+                AVFrame* f = slot.video;
+                if (av_frame_make_writable(f) < 0) {
                     breakExport("out of memory");
                 } else if (lossless) {
-                    convertToBgr0(slot.pixels.data(), settings.scale, slot.video->data[0], slot.video->linesize[0]);
+                    convertToBgr0(picture, rows, scale, f->data[0], f->linesize[0]);
                 } else {
-                    convertToYuv420(slot.pixels.data(), settings.scale, slot.video->data[0], slot.video->linesize[0],
-                                    slot.video->data[1], slot.video->linesize[1], slot.video->data[2],
-                                    slot.video->linesize[2]);
+                    convertToYuv420(picture, rows, scale, f->data[0], f->linesize[0], f->data[1], f->linesize[1],
+                                    f->data[2], f->linesize[2]);
                 }
             }
             if (slot.picture)
@@ -375,8 +382,8 @@ void workerLoop()
 void writeSlot(Slot& slot)
 {
     if (rawStream) {
-        const size_t bytes = ScreenPixels * sizeof(uint16_t);
-        if (std::fwrite(slot.pixels.data(), 1, bytes, rawStream) != bytes) {
+        const size_t bytes = static_cast<size_t>(viewRows(settings.raw)) * ScreenWidth * sizeof(uint16_t);
+        if (std::fwrite(slot.pixels.data() + viewTop(settings.raw) * ScreenWidth, 1, bytes, rawStream) != bytes) {
             breakExport("cannot write " + settings.rawFile + ": " + std::strerror(errno));
             return;
         }
@@ -477,8 +484,10 @@ void releaseAll()
 bool exportOpen(const ExportSettings& s, std::string& error)
 {
     settings = s;
-    pictureWidth = ScreenWidth * settings.scale;
-    pictureHeight = ScreenHeight * settings.scale;
+    videoWidth = ScreenWidth * settings.video.scale;
+    videoHeight = viewRows(settings.video.view) * settings.video.scale;
+    pngWidth = ScreenWidth * settings.pictures.scale;
+    pngHeight = viewRows(settings.pictures.view) * settings.pictures.scale;
     av_log_set_level(AV_LOG_ERROR);
 
     if (!settings.rawFile.empty()) {
@@ -528,8 +537,8 @@ bool exportOpen(const ExportSettings& s, std::string& error)
         if (container) {
             slot.video = av_frame_alloc();
             slot.video->format = video.context->pix_fmt;
-            slot.video->width = pictureWidth;
-            slot.video->height = pictureHeight;
+            slot.video->width = videoWidth;
+            slot.video->height = videoHeight;
             if (!slot.video || av_frame_get_buffer(slot.video, 0) < 0) {
                 error = "out of memory";
                 releaseAll();

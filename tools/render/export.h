@@ -15,11 +15,13 @@
 
 struct ExportSettings {
     std::string videoFile;  // .mp4: H.264 + AAC; .mkv: FFV1 + FLAC; empty: none
+    OutputLook video;
     std::string framesDir;  // PNG pictures of passes 1, 1 + every, ...; empty: none
     uint32_t every = 1;
-    std::string rawFile;    // little-endian RGB565 frames, 640x480; empty: none
+    OutputLook pictures;
+    std::string rawFile;    // little-endian RGB565 frames, 640 pixels a row; empty: none
+    View raw = View::Frame;
     FrameRate fps;
-    int scale = 2;          // nearest-neighbour enlargement of the pictures
     std::string crf = "18";
     std::string preset = "veryfast";
 };

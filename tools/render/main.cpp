@@ -142,22 +142,48 @@ uint32_t endMarkerPosition()
     return p;
 }
 
-// The song is loaded: where it ends, and how many passes the run will take.
-void startSongClock()
+// How many passes the whole show takes on the song clock: it ends in the
+// pass that reaches the timeline's end marker, or after the last pass
+// before the song's end. False when the file is no module (the driver then
+// reports the player's own message).
+bool measureShow(uint64_t& showPasses)
 {
-    const double duration = headless::songDuration();
-    if (duration > 0)
-        songEndSample = static_cast<uint64_t>(duration * SampleRate + 0.5);
-    // The run normally ends in the pass that reaches the end marker.
+    double duration = 0, markerTime = -1;
+    std::string error;
     const uint32_t marker = endMarkerPosition();
-    double last = headless::songTimeOf(marker / 64, marker % 64);
-    if (last < 0 || (duration > 0 && last > duration))
-        last = duration;
-    uint64_t expected = passAtOrAfter(static_cast<int64_t>(last * 1e6), options.fps) + 1;
-    if (expected > endPass)
-        expected = endPass;
-    if (showProgress)
-        progressStart(expected, options.fps);
+    if (!headless::probeSongFile(SongFile, marker / 64, marker % 64, duration, markerTime, error))
+        return false;
+    showPasses = UINT64_MAX;
+    if (duration > 0) {
+        songEndSample = static_cast<uint64_t>(duration * SampleRate + 0.5);
+        // The first pass n with samplesBeforePass(n) at or past the end.
+        const unsigned __int128 product = static_cast<unsigned __int128>(songEndSample) * options.fps.numerator;
+        const unsigned __int128 divisor = static_cast<unsigned __int128>(SampleRate) * options.fps.denominator;
+        showPasses = static_cast<uint64_t>((product + divisor - 1) / divisor);
+    }
+    if (markerTime >= 0 && (duration <= 0 || markerTime <= duration)) {
+        const uint64_t markerPasses = passAtOrAfter(static_cast<int64_t>(markerTime * 1e6), options.fps) + 1;
+        if (markerPasses < showPasses)
+            showPasses = markerPasses;
+    }
+    return true;
+}
+
+// "m:ss.sss"
+std::string clockText(double seconds)
+{
+    const unsigned minutes = static_cast<unsigned>(seconds / 60);
+    char text[32];
+    std::snprintf(text, sizeof text, "%u:%06.3f", minutes, seconds - 60.0 * minutes);
+    return text;
+}
+
+uint64_t expectedPasses = UINT64_MAX;  // the whole run, where the song tells
+
+// Frames of the clip among the passes done so far.
+uint64_t clipFrames(uint64_t passCount)
+{
+    return passCount > firstExported ? passCount - firstExported : 0;
 }
 
 // The start of a pass: the driver has just been given the position.
@@ -166,8 +192,8 @@ void onStatus(const sys::PlayStatus& status)
     if (passes == 0) {
         // Start-up is over: what the screen holds now is "pass 0".
         dumpPass(0, FrameBuffer);
-        if (songMode)
-            startSongClock();
+        if (showProgress)
+            progressStart(clipFrames(expectedPasses < endPass ? expectedPasses : endPass), options.fps);
         passesStart = std::chrono::steady_clock::now();
     }
     ++passes;
@@ -216,7 +242,7 @@ void onPresent(const uint16_t* frame)
         lastCrc = frameCrc(frame);
     }
     if (showProgress)
-        progressUpdate(passes, sceneName);
+        progressUpdate(clipFrames(passes), sceneName);
 }
 
 std::string exportOutPath;
@@ -304,20 +330,38 @@ int main(int argc, char** argv)
         }
     }
 
+    // The clip is checked against the show before anything is written or run.
+    if (options.endMicros >= 0)
+        endPass = passAtOrAfter(options.endMicros, options.fps);
+    firstExported = passAtOrAfter(options.startMicros, options.fps);
+    if (endPass <= firstExported) {
+        fail("--start and --end leave no frame between them at " + std::to_string(options.fps.numerator) +
+             (options.fps.denominator == 1 ? "" : "/" + std::to_string(options.fps.denominator)) +
+             " frames a second");
+        return 1;
+    }
+    if (songMode && measureShow(expectedPasses) && options.startMicros > 0 && firstExported >= expectedPasses) {
+        const double length = static_cast<double>(expectedPasses) * static_cast<double>(options.fps.denominator) /
+                              static_cast<double>(options.fps.numerator);
+        fail("--start " + clockText(static_cast<double>(options.startMicros) * 1e-6) +
+             " is at or after the end of the show, which lasts " + clockText(length) +
+             " at this frame rate: nothing to export");
+        return 1;
+    }
+
     if (!prepareDumps())
         return 1;
     exporting = !options.out.empty() || !options.framesDir.empty() || !options.raw.empty();
     showProgress = exporting && !options.quiet;
-    if (options.endMicros >= 0)
-        endPass = passAtOrAfter(options.endMicros, options.fps);
-    firstExported = passAtOrAfter(options.startMicros, options.fps);
     if (exporting) {
         ExportSettings settings;
         settings.videoFile = options.out;
+        settings.video = videoLook(options);
         settings.rawFile = options.raw;
+        settings.raw = rawView(options);
         settings.every = options.every;
+        settings.pictures = picturesLook(options);
         settings.fps = options.fps;
-        settings.scale = options.scale;
         settings.crf = options.crf;
         settings.preset = options.preset;
         settings.framesDir = options.framesDir;
@@ -368,7 +412,7 @@ int main(int argc, char** argv)
     const int status = demoMain(1, driverArgs);
 
     if (showProgress && passes > 0)
-        progressFinish(passes, sceneName);
+        progressFinish(clipFrames(passes), sceneName);
     if (exporting) {
         exporting = false;
         const bool ok = exportClose(error);

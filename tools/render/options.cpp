@@ -2,6 +2,8 @@
 #include "tools/render/options.h"
 
 #include <cstdlib>
+
+#include "render/framebuffer.h"
 #include <cstring>
 #include <numeric>
 
@@ -64,6 +66,16 @@ std::string trimmed(const std::string& s)
     return s.substr(first, last - first + 1);
 }
 
+// The extension after the last dot, in lower case.
+std::string extensionOf(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension;
+}
+
 }  // namespace
 
 const char* renderUsage()
@@ -75,7 +87,8 @@ const char* renderUsage()
            "  --out FILE        video: .mp4 (H.264 + AAC) or .mkv (lossless FFV1 + FLAC)\n"
            "  --frames DIR      every K-th pass as DIR/passNNNNNN.png (see --every)\n"
            "  --every K         with --frames: passes 1, 1+K, 1+2K, ... (default 1)\n"
-           "  --raw FILE        every exported frame as raw little-endian RGB565, 640x480\n"
+           "  --raw FILE        every exported frame as raw little-endian RGB565, 640 pixels a row\n"
+           "                    (480 rows, 360 with --view band; never enlarged)\n"
            "  --crc             print 'PASS POSITION CRC' per pass, then 'quit PASS' or 'end PASS'\n"
            "  --bench           print 'passes N ms M crc C' at the end\n"
            "  --dump PASS:FILE  write that pass's frame as a screen dump (PASS 0: after start-up)\n"
@@ -87,7 +100,10 @@ const char* renderUsage()
            "  --positions FILE  take each pass's song position from FILE (one per line) instead of the song\n"
            "\n"
            "Encoding:\n"
-           "  --scale N         nearest-neighbour enlargement (default 2 for .mp4, 1 otherwise)\n"
+           "  --view V          frame (the whole 640x480) or band (rows 60-419, 640x360)\n"
+           "                    (default: band for .mp4, frame for everything else)\n"
+           "  --scale N         nearest-neighbour enlargement of the video and pictures\n"
+           "                    (default: 3 for .mp4, 1920x1080 with the band; 1 otherwise)\n"
            "  --crf Q           x264 quality for .mp4 (default 18)\n"
            "  --preset NAME     x264 preset for .mp4 (default veryfast)\n"
            "\n"
@@ -186,7 +202,6 @@ uint64_t samplesBeforePass(uint64_t pass, const FrameRate& rate, uint64_t sample
 
 bool parseRenderOptions(int argc, char** argv, RenderOptions& o, std::string& error)
 {
-    bool scaleGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         std::string value;
@@ -271,7 +286,15 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& o, std::string& er
                 return false;
             }
             o.scale = static_cast<int>(n);
-            scaleGiven = true;
+        } else if (name == "--view") {
+            if (!takeValue(v))
+                return false;
+            if (v != "frame" && v != "band") {
+                error = "--view wants frame (the whole 640x480) or band (rows 60-419, 640x360), not '" + v + "'";
+                return false;
+            }
+            o.view = v == "band" ? View::Band : View::Frame;
+            o.viewGiven = true;
         } else if (name == "--every") {
             if (!takeValue(v))
                 return false;
@@ -343,18 +366,43 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& o, std::string& er
         return false;
     }
     if (!o.out.empty()) {
-        const size_t dot = o.out.rfind('.');
-        std::string extension = dot == std::string::npos ? std::string() : o.out.substr(dot + 1);
-        for (char& c : extension)
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        const std::string extension = extensionOf(o.out);
         if (extension != "mp4" && extension != "mkv") {
             error = "--out " + o.out + ": the file name must end in .mp4 (H.264 + AAC) or .mkv (lossless FFV1 + FLAC)";
             return false;
         }
-        if (!scaleGiven)
-            o.scale = extension == "mp4" ? 2 : 1;
     }
-    if (!scaleGiven && o.scale == 0)
-        o.scale = 1;
     return true;
+}
+
+OutputLook videoLook(const RenderOptions& o)
+{
+    const bool mp4 = extensionOf(o.out) == "mp4";
+    OutputLook look;
+    look.view = o.viewGiven ? o.view : (mp4 ? View::Band : View::Frame);
+    look.scale = o.scale > 0 ? o.scale : (mp4 ? 3 : 1);
+    return look;
+}
+
+OutputLook picturesLook(const RenderOptions& o)
+{
+    OutputLook look;
+    look.view = o.viewGiven ? o.view : View::Frame;
+    look.scale = o.scale > 0 ? o.scale : 1;
+    return look;
+}
+
+View rawView(const RenderOptions& o)
+{
+    return o.viewGiven ? o.view : View::Frame;
+}
+
+int viewTop(View view)
+{
+    return view == View::Band ? LetterboxBandTop : 0;
+}
+
+int viewRows(View view)
+{
+    return view == View::Band ? LetterboxBandRows : ScreenHeight;
 }

@@ -15,6 +15,15 @@ struct FrameRate {
     uint64_t denominator = 1;
 };
 
+// What of the frame an output holds: the whole 640x480 frame, or the
+// letterbox band (rows 60-419, 640x360), the picture a viewer sees.
+enum class View { Frame, Band };
+
+struct OutputLook {
+    View view = View::Frame;
+    int scale = 1;  // nearest-neighbour enlargement
+};
+
 struct DumpRequest {
     uint32_t pass;  // 0: the frame left by the start-up, before the first pass
     std::string file;
@@ -28,7 +37,9 @@ struct RenderOptions {
     std::string dataDir;
     FrameRate fps;
     std::string out;            // .mp4 or .mkv
-    int scale = 0;              // 0: the output's own default
+    int scale = 0;              // 0: each output's own default
+    bool viewGiven = false;     // otherwise each output's own default
+    View view = View::Frame;
     std::string crf = "18";
     std::string preset = "veryfast";
     int64_t startMicros = 0;
@@ -41,6 +52,17 @@ struct RenderOptions {
 };
 
 const char* renderUsage();
+
+// The look of each output: --view and --scale where given; otherwise an
+// .mp4 holds the band at 3x (1920x1080, what video sites expect), and an
+// .mkv, the PNG pictures and the raw frames the whole frame at 1x. Raw
+// frames are never enlarged.
+OutputLook videoLook(const RenderOptions& options);
+OutputLook picturesLook(const RenderOptions& options);
+View rawView(const RenderOptions& options);
+// Rows of the FrameBuffer that a view holds.
+int viewTop(View view);
+int viewRows(View view);
 
 // False with a message naming the faulty option.
 bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::string& error);

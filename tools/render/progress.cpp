@@ -41,7 +41,7 @@ void draw(uint64_t done, const char* scene, bool last)
     } else {
         std::snprintf(left, sizeof left, "--:-- left");
     }
-    std::fprintf(stderr, "%s[%s] %llu/%llu passes  %-15s %5.1fx real time  %s%s", terminal ? "\r" : "", bar,
+    std::fprintf(stderr, "%s[%s] %llu/%llu frames  %-15s %5.1fx real time  %s%s", terminal ? "\r" : "", bar,
                  static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
                  scene ? scene : "", speed, left, terminal ? "\033[K" : "\n");
     if (last && terminal)
@@ -52,9 +52,9 @@ void draw(uint64_t done, const char* scene, bool last)
 
 }  // namespace
 
-void progressStart(uint64_t expectedPasses, const FrameRate& fps)
+void progressStart(uint64_t expectedFrames, const FrameRate& fps)
 {
-    expected = expectedPasses;
+    expected = expectedFrames;
     rate = fps;
     started = Clock::now();
     lastDrawn = started;
@@ -62,7 +62,7 @@ void progressStart(uint64_t expectedPasses, const FrameRate& fps)
     drawnOnce = false;
 }
 
-void progressUpdate(uint64_t passesDone, const char* scene)
+void progressUpdate(uint64_t framesDone, const char* scene)
 {
     const Clock::time_point now = Clock::now();
     const auto interval = terminal ? std::chrono::milliseconds(200) : std::chrono::milliseconds(5000);
@@ -71,10 +71,10 @@ void progressUpdate(uint64_t passesDone, const char* scene)
     if (!drawnOnce && now - started < std::chrono::milliseconds(200))
         return;
     lastDrawn = now;
-    draw(passesDone, scene, false);
+    draw(framesDone, scene, false);
 }
 
-void progressFinish(uint64_t passesDone, const char* scene)
+void progressFinish(uint64_t framesDone, const char* scene)
 {
-    draw(passesDone, scene, true);
+    draw(framesDone, scene, true);
 }
