@@ -3,7 +3,8 @@
 // The YUV values of all 65536 RGB565 words are tabled once, so scale 2 (one
 // chroma sample per FrameBuffer pixel) is three table reads per source
 // pixel and plain stores; scale 3, the band at 1920x1080, works on 2x2
-// source blocks. Both give exactly what the plain form for any scale gives.
+// source blocks, adding the four pixels' channels in one packed word. Both
+// give exactly what the plain form for any scale gives.
 #include "tools/render/convert.h"
 
 #include <cstring>
@@ -39,6 +40,9 @@ inline uint8_t redDifferenceOf(int r, int g, int b, int shift)
 
 struct YuvTables {
     uint8_t y[65536], u[65536], v[65536];
+    // The widened channels side by side in 10-bit fields (red low), so
+    // that four pixels add up in one word.
+    uint32_t rgb[65536];
     YuvTables()
     {
         for (int p = 0; p < 65536; ++p) {
@@ -46,9 +50,19 @@ struct YuvTables {
             y[p] = lumaOf(c.r, c.g, c.b, 8);
             u[p] = blueDifferenceOf(c.r, c.g, c.b, 8);
             v[p] = redDifferenceOf(c.r, c.g, c.b, 8);
+            rgb[p] = static_cast<uint32_t>(c.r) | static_cast<uint32_t>(c.g) << 10 | static_cast<uint32_t>(c.b) << 20;
         }
     }
 };
+
+// The chroma of four pixels whose packed channels add up to sum.
+inline void chromaOfSum(uint32_t sum, uint8_t& u, uint8_t& v)
+{
+    const int r = static_cast<int>(sum & 1023), g = static_cast<int>((sum >> 10) & 1023);
+    const int b = static_cast<int>(sum >> 20);
+    u = blueDifferenceOf(r, g, b, 10);
+    v = redDifferenceOf(r, g, b, 10);
+}
 
 const YuvTables& yuvTables()
 {
@@ -158,17 +172,31 @@ void yuvScale3(const uint16_t* frame, int rows, uint8_t* y, int yStride, uint8_t
         for (int sx = 0; sx + 1 < ScreenWidth; sx += 2) {
             const uint16_t a = top[sx], b = top[sx + 1], c = bottom[sx], d = bottom[sx + 1];
             const int cx = 3 * sx / 2;
+            if (a == b && a == c && a == d) {
+                // Most of a frame: one colour over the whole block.
+                const uint8_t ua = t.u[a], va = t.v[a];
+                u0[cx] = u0[cx + 1] = u0[cx + 2] = ua;
+                u1[cx] = u1[cx + 1] = u1[cx + 2] = ua;
+                u2[cx] = u2[cx + 1] = u2[cx + 2] = ua;
+                v0[cx] = v0[cx + 1] = v0[cx + 2] = va;
+                v1[cx] = v1[cx + 1] = v1[cx + 2] = va;
+                v2[cx] = v2[cx + 1] = v2[cx + 2] = va;
+                continue;
+            }
+            // Four equal pixels give what the tables hold for one: the sum
+            // is four times the pixel and the rounding scales with it.
+            const uint32_t pa = t.rgb[a], pb = t.rgb[b], pc = t.rgb[c], pd = t.rgb[d];
             u0[cx] = t.u[a];
             v0[cx] = t.v[a];
-            chromaOf(t, a, b, a, b, u0[cx + 1], v0[cx + 1]);
+            chromaOfSum(2 * (pa + pb), u0[cx + 1], v0[cx + 1]);
             u0[cx + 2] = t.u[b];
             v0[cx + 2] = t.v[b];
-            chromaOf(t, a, a, c, c, u1[cx], v1[cx]);
-            chromaOf(t, a, b, c, d, u1[cx + 1], v1[cx + 1]);
-            chromaOf(t, b, b, d, d, u1[cx + 2], v1[cx + 2]);
+            chromaOfSum(2 * (pa + pc), u1[cx], v1[cx]);
+            chromaOfSum(pa + pb + pc + pd, u1[cx + 1], v1[cx + 1]);
+            chromaOfSum(2 * (pb + pd), u1[cx + 2], v1[cx + 2]);
             u2[cx] = t.u[c];
             v2[cx] = t.v[c];
-            chromaOf(t, c, d, c, d, u2[cx + 1], v2[cx + 1]);
+            chromaOfSum(2 * (pc + pd), u2[cx + 1], v2[cx + 1]);
             u2[cx + 2] = t.u[d];
             v2[cx + 2] = t.v[d];
         }
