@@ -2,12 +2,13 @@
 # Builds everything (installing what is missing) and runs every test: the
 # normal build, then the same tests and the whole show built with the
 # address and undefined-behaviour sanitizers, then, where clang is
-# installed, each fuzzer for a short while.
+# installed, each fuzzer for a short while. Every build treats warnings as
+# errors.
 set -e
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 jobs="$(nproc)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DORVANTH_WERROR=ON > /dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
@@ -15,14 +16,14 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 # complete show also ends with LeakSanitizer's look at what is left. Every
 # test runs here too, the recorded checksums and the golden list included:
 # the instrumented build must draw exactly the same frames.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DORVANTH_SANITIZE=ON > /dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DORVANTH_SANITIZE=ON -DORVANTH_WERROR=ON > /dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 # Fuzzers: the archive with the image loader, and the driver's passes.
 if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DORVANTH_FUZZ=ON > /dev/null
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DORVANTH_FUZZ=ON -DORVANTH_WERROR=ON > /dev/null
     cmake --build build-fuzz -j"$jobs" --target orvanth_fuzz_archive orvanth_fuzz_passes
     ./bench/fuzz.sh 20 build-fuzz
 else

@@ -38,8 +38,9 @@ TEST(Timeline, BoundariesSelectTheirStretch)
         ASSERT_NE(entry, nullptr) << c.position;
         EXPECT_EQ(entry->action, c.action) << c.position;
         if (c.action == TimelineAction::ImagePlasma || c.action == TimelineAction::BluePlasma ||
-            c.action == TimelineAction::StripScroller || c.action == TimelineAction::EndPicture)
+            c.action == TimelineAction::StripScroller || c.action == TimelineAction::EndPicture) {
             EXPECT_EQ(entry->argument, c.argument) << c.position;
+        }
     }
 }
 
