@@ -213,6 +213,9 @@ struct Borders {
     }
 };
 Borders fittedBorders;  // the borders the window was last fitted with
+// Until then a change of borders fits the window again (a window manager
+// frames a window a moment after it appears); later the size is the user's.
+std::chrono::steady_clock::time_point refitUntil;
 
 Borders windowBorders()
 {
@@ -246,6 +249,12 @@ void fitWindow()
     SDL_SetWindowPosition(window, x, y);
 }
 
+void putUpWindow()
+{
+    fitWindow();
+    refitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+}
+
 bool fullScreen()
 {
     return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -258,7 +267,7 @@ void toggleFullScreen()
         return;
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
     if (full)
-        fitWindow();
+        putUpWindow();
     else
         coverScreenWithoutWindowManager();
 }
@@ -299,7 +308,8 @@ void pumpEvents()
         keys.push_back(27);
     // A window manager tells the size of its frame only after it has put
     // one round the window: the fit is made again once that is known.
-    if (!windowGone && !fullScreen() && windowBorders() != fittedBorders)
+    if (!windowGone && std::chrono::steady_clock::now() < refitUntil && !fullScreen() &&
+        windowBorders() != fittedBorders)
         fitWindow();
 }
 
@@ -338,7 +348,7 @@ uint16_t* displayOpen()
     if (!window)
         return nullptr;
     if (windowed)
-        fitWindow();
+        putUpWindow();
 
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer)
