@@ -22,8 +22,8 @@
 // NoDisplayStatus; the threads are stopped by the exit-time destructions.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <strings.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,12 +61,18 @@ Display* xDisplay = nullptr;
 XErrorHandler previousErrorHandler = nullptr;
 XIOErrorHandler previousIOErrorHandler = nullptr;
 
-// Errors about the show's window (and everything after it went) mean it was
-// destroyed from outside; any other is a display that no longer works.
+// The server no longer knowing the show's window means it was destroyed
+// from outside (what fails after that is of no interest); another request
+// about the window failing is harmless; any other error is a display that
+// no longer works.
 int onXError(Display* display, XErrorEvent* error)
 {
-    if (windowGone || error->resourceid == xWindow) {
-        windowGone = true;
+    if (windowGone)
+        return 0;
+    if (error->resourceid == xWindow) {
+        // Extension errors (GLX's bad drawable) come above the core codes.
+        if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code >= 128)
+            windowGone = true;
         return 0;
     }
     char text[256];
@@ -165,22 +171,13 @@ bool namedInVideoDriverSetting(const char* driver)
     const char* setting = std::getenv("SDL_VIDEODRIVER");
     if (!setting)
         return false;
-    std::string list(setting);
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(',', start);
+    const std::string list(setting);
+    for (size_t start = 0, end; start <= list.size(); start = end + 1) {
+        end = list.find(',', start);
         if (end == std::string::npos)
             end = list.size();
-        std::string name = list.substr(start, end - start);
-        if (name.size() == std::strlen(driver)) {
-            bool same = true;
-            for (size_t i = 0; i < name.size(); ++i)
-                same = same && std::tolower(static_cast<unsigned char>(name[i])) ==
-                                   std::tolower(static_cast<unsigned char>(driver[i]));
-            if (same)
-                return true;
-        }
-        start = end + 1;
+        if (strcasecmp(list.substr(start, end - start).c_str(), driver) == 0)
+            return true;
     }
     return false;
 }

@@ -48,20 +48,9 @@ std::string picture(int width, int height, uint16_t box, uint16_t rest)
 
 std::string showArchive()
 {
-    struct Entry {
-        const char* name;
-        int width, height;
-    };
-    const Entry entries[] = {
-        {"fullwide.jpg", 640, 480}, {"image1.jpg", 640, 360},   {"image2.jpg", 640, 360},
-        {"image3.jpg", 640, 360},   {"image4.jpg", 640, 360},   {"image5.jpg", 640, 360},
-        {"main.jpg", 320, 200},     {"circles.jpg", 640, 480},  {"orvanth.jpg", 640, 466},
-        {"amb_cow.jpg", 640, 420},  {"scroller.jpg", 2000, 100}, {"image.jpg", 640, 420},
-        {"endlogo1.jpg", 640, 360}, {"endlogo2.jpg", 640, 360}, {"endlogo3.jpg", 640, 360},
-    };
     std::string archive;
     uint16_t colour = 0x1234;
-    for (const Entry& e : entries) {
+    for (const ShowPictureEntry& e : ShowPictures) {
         archive += archiveEntry(e.name, picture(e.width, e.height, colour, static_cast<uint16_t>(~colour)));
         colour = static_cast<uint16_t>(colour * 7 + 0x0841);
     }

@@ -328,19 +328,9 @@ std::string pictureFault(const VirtualScreen& screen, const std::string& id, boo
 // transparent white.
 std::string plainArchive()
 {
-    const struct {
-        const char* name;
-        int width, height;
-    } entries[] = {
-        {"fullwide.jpg", 640, 480}, {"image1.jpg", 640, 360},   {"image2.jpg", 640, 360},
-        {"image3.jpg", 640, 360},   {"image4.jpg", 640, 360},   {"image5.jpg", 640, 360},
-        {"main.jpg", 320, 200},     {"circles.jpg", 640, 480},  {"orvanth.jpg", 640, 466},
-        {"amb_cow.jpg", 640, 420},  {"scroller.jpg", 2000, 100}, {"image.jpg", 640, 420},
-        {"endlogo1.jpg", 640, 360}, {"endlogo2.jpg", 640, 360}, {"endlogo3.jpg", 640, 360},
-    };
     std::string archive;
     uint16_t colour = 0x8410;
-    for (const auto& e : entries) {
+    for (const ShowPictureEntry& e : ShowPictures) {
         const std::vector<uint16_t> pixels(static_cast<size_t>(e.width) * e.height, colour);
         archive += archiveEntry(e.name, testjpeg::encodeRgb565(pixels.data(), e.width, e.height, {100, 3, true}));
         colour = static_cast<uint16_t>(colour + 0x0841);
