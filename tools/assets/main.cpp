@@ -1,6 +1,7 @@
 // main.cpp - orvanth-assets: writes the show's default data into a directory.
 //
 //   orvanth-assets DIR [--pictures]
+//   orvanth-assets DIR --icons
 //
 // writes DIR/orvanth.dat (the fifteen JPEG pictures, each entry its name, a
 // space, its size in decimal and its bytes) and DIR/(velkora.xm (the song).
@@ -9,9 +10,12 @@
 // archived and checked the way the show will read it: the size its readers need, every transparent pixel
 // of a keyed area exactly 0xFFFF, no lettering pixel 0xFFFF and no pale
 // fringe (a pixel that is almost, but not quite, white) in a keyed area.
+// With --icons it writes only the program's icon, DIR/orvanth-64.png,
+// orvanth-128.png and orvanth-256.png.
 // The output depends on nothing but this program: no clock, no installed
 // fonts, no unseeded randomness.
 #include "driver/picture_decoder.h"
+#include "tools/assets/icon.h"
 #include "tools/assets/jpeg_writer.h"
 #include "tools/assets/pictures.h"
 #include "tools/assets/song.h"
@@ -83,11 +87,17 @@ bool checkPicture(const Picture& p, const std::vector<uint8_t>& jpeg) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--pictures") != 0)) {
-        std::fprintf(stderr, "usage: orvanth-assets DIR [--pictures]\n");
+    const bool icons = argc == 3 && std::strcmp(argv[2], "--icons") == 0;
+    if (argc < 2 || argc > 3 || (argc == 3 && !icons && std::strcmp(argv[2], "--pictures") != 0)) {
+        std::fprintf(stderr, "usage: orvanth-assets DIR [--pictures | --icons]\n");
         return 2;
     }
     std::string dir = argv[1];
+    if (icons) {
+        for (int size : IconSizes)
+            if (!writeFile(dir + "/orvanth-" + std::to_string(size) + ".png", iconPng(size))) return 1;
+        return 0;
+    }
     bool separate = argc == 3;
 
     std::vector<uint8_t> archive;

@@ -1,0 +1,112 @@
+// The program's icon as the build wrote it: each PNG decoded by FFmpeg's
+// own decoder with its checksum checks on, at its size, with transparent
+// rounded corners, an opaque middle, and each smaller icon the larger one
+// shrunk (so no size is cut from another place or drawn upside down).
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+namespace {
+
+struct Rgba {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // four bytes a pixel
+    const uint8_t* at(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+// Empty when FFmpeg refuses the file (a bad chunk checksum included).
+Rgba decodePng(const std::string& bytes)
+{
+    Rgba picture;
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_PNG);
+    AVCodecContext* decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!decoder)
+        return picture;
+    decoder->err_recognition = AV_EF_CRCCHECK | AV_EF_EXPLODE;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    if (avcodec_open2(decoder, codec, nullptr) == 0 && av_new_packet(packet, static_cast<int>(bytes.size())) == 0) {
+        std::copy(bytes.begin(), bytes.end(), packet->data);
+        if (avcodec_send_packet(decoder, packet) == 0 && avcodec_receive_frame(decoder, frame) == 0 &&
+            frame->format == AV_PIX_FMT_RGBA) {
+            picture.width = frame->width;
+            picture.height = frame->height;
+            for (int y = 0; y < frame->height; ++y) {
+                const uint8_t* row = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
+                picture.pixels.insert(picture.pixels.end(), row, row + 4 * frame->width);
+            }
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    return picture;
+}
+
+std::string iconFile(int size)
+{
+    return std::string(ORVANTH_BINARY_DIR) + "/icons/orvanth-" + std::to_string(size) + ".png";
+}
+
+TEST(Icon, EverySizeIsAPngWithRoundedTransparentCorners)
+{
+    for (int size : {64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const Rgba icon = decodePng(readBytes(iconFile(size)));
+        ASSERT_EQ(icon.width, size);
+        ASSERT_EQ(icon.height, size);
+        const int last = size - 1;
+        for (const auto& corner : {std::pair{0, 0}, std::pair{last, 0}, std::pair{0, last}, std::pair{last, last}})
+            EXPECT_EQ(icon.at(corner.first, corner.second)[3], 0);
+        // Straight edges and the middle are opaque; the corners' arcs are smooth.
+        EXPECT_EQ(icon.at(size / 2, 0)[3], 255);
+        EXPECT_EQ(icon.at(0, size / 2)[3], 255);
+        EXPECT_EQ(icon.at(size / 2, size / 2)[3], 255);
+        int partial = 0;
+        for (int y = 0; y < size / 4; ++y)
+            for (int x = 0; x < size / 4; ++x)
+                partial += icon.at(x, y)[3] > 0 && icon.at(x, y)[3] < 255;
+        EXPECT_GE(partial, size / 8);
+    }
+}
+
+TEST(Icon, SmallerSizesAreTheLargestShrunk)
+{
+    const Rgba large = decodePng(readBytes(iconFile(256)));
+    ASSERT_EQ(large.width, 256);
+    // The middle is the picture itself, not a flat fill.
+    int distinct = 0;
+    for (int y = 1; y < 256; ++y)
+        distinct += large.at(128, y)[0] != large.at(128, y - 1)[0];
+    EXPECT_GT(distinct, 20);
+    for (int size : {64, 128}) {
+        SCOPED_TRACE(size);
+        const Rgba small = decodePng(readBytes(iconFile(size)));
+        ASSERT_EQ(small.width, size);
+        const int step = 256 / size;
+        int worst = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                if (small.at(x, y)[3] != 255)
+                    continue;
+                for (int channel = 0; channel < 3; ++channel) {
+                    int sum = 0;
+                    for (int v = 0; v < step; ++v)
+                        for (int u = 0; u < step; ++u)
+                            sum += large.at(x * step + u, y * step + v)[channel];
+                    worst = std::max(worst, std::abs(small.at(x, y)[channel] * step * step - sum) / (step * step));
+                }
+            }
+        EXPECT_LE(worst, 1);
+    }
+}
+
+}  // namespace

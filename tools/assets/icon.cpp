@@ -1,0 +1,88 @@
+// icon.cpp - the program's icon: the striped sun over the sea from the
+// show's first picture, in a square with rounded corners.
+//
+// The 256-pixel icon is the picture's own pixels, cut around the sun; the
+// smaller ones average squares of it (in premultiplied alpha, so the
+// transparent corners do not darken the edge). Outside the rounded corners
+// the icon is transparent, with the edge's coverage measured on a 4x4 grid
+// of samples per pixel.
+#include "tools/assets/icon.h"
+
+#include "tools/assets/pictures.h"
+#include "tools/assets/png_writer.h"
+
+#include <cmath>
+#include <stdexcept>
+
+const int IconSizes[3] = {64, 128, 256};
+
+namespace {
+
+constexpr int FullSize = 256;
+// Top-left corner of the cut in the sunset picture: the sun's centre is
+// (140, 232), the cut takes its reflection and a bird or two with it.
+constexpr int CutX = 12, CutY = 104;
+constexpr double CornerRadius = 44.0;  // at the full size
+constexpr int EdgeSamples = 4;
+
+// Drawn once for all sizes.
+const Canvas& sunsetCanvas() {
+    static const std::vector<Picture> pictures = makePictures();
+    for (const Picture& p : pictures)
+        if (p.name == "image1.jpg") return p.canvas;
+    throw std::logic_error("icon: the sunset picture is missing");
+}
+
+// How much of the full-size pixel (x, y) lies inside the rounded square.
+double coverage(int x, int y) {
+    const double inner = FullSize - CornerRadius;
+    int inside = 0;
+    for (int sy = 0; sy < EdgeSamples; sy++)
+        for (int sx = 0; sx < EdgeSamples; sx++) {
+            const double px = x + (sx + 0.5) / EdgeSamples, py = y + (sy + 0.5) / EdgeSamples;
+            const double dx = px < CornerRadius ? CornerRadius - px : px > inner ? px - inner : 0.0;
+            const double dy = py < CornerRadius ? CornerRadius - py : py > inner ? py - inner : 0.0;
+            if (dx * dx + dy * dy <= CornerRadius * CornerRadius) inside++;
+        }
+    return double(inside) / (EdgeSamples * EdgeSamples);
+}
+
+uint8_t toByte(double v) {
+    const double q = std::floor(v + 0.5);
+    return uint8_t(q < 0 ? 0 : q > 255 ? 255 : q);
+}
+
+}  // namespace
+
+std::vector<uint8_t> iconRgba(int size) {
+    if (size <= 0 || FullSize % size != 0) throw std::invalid_argument("icon: unsupported size");
+    const Canvas& sunset = sunsetCanvas();
+    const int step = FullSize / size;
+    std::vector<uint8_t> out(size_t(size) * size * 4);
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            double r = 0, g = 0, b = 0, a = 0;
+            for (int v = 0; v < step; v++)
+                for (int u = 0; u < step; u++) {
+                    const int fx = x * step + u, fy = y * step + v;
+                    const double c = coverage(fx, fy);
+                    const Rgb& p = sunset.at(CutX + fx, CutY + fy);
+                    r += p.r * c;
+                    g += p.g * c;
+                    b += p.b * c;
+                    a += c;
+                }
+            uint8_t* o = &out[(size_t(y) * size + x) * 4];
+            if (a > 0) {
+                o[0] = toByte(r / a);
+                o[1] = toByte(g / a);
+                o[2] = toByte(b / a);
+            }
+            o[3] = toByte(255.0 * a / (step * step));
+        }
+    return out;
+}
+
+std::vector<uint8_t> iconPng(int size) {
+    return encodePngRgba(iconRgba(size), size, size);
+}
