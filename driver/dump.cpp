@@ -2,8 +2,11 @@
 //
 // The frame just shown is written as raw 640x480 pixels of four bytes each
 // (blue, green, red, 0; every channel widened to 8 bits by shifting), no
-// header, to the name given with its extension replaced by "dmp". A dump
-// that cannot be written is reported and the show goes on.
+// header, to the name given with its extension replaced by "dmp". When the
+// folder refuses the file (a show started from a desktop menu often runs in
+// a folder the user cannot write), the dump goes to the user's pictures
+// folder instead, and the show says where on standard output. A dump that
+// cannot be written is reported on standard error and the show goes on.
 #include "driver/dump.h"
 
 #include <cerrno>
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/platform.h"
 #include "render/framebuffer.h"
 
 namespace {
@@ -22,6 +26,42 @@ constexpr size_t DumpPixelBytes = 4;
 void reportDumpFailure(const std::string& fileName, int error)
 {
     std::fprintf(stderr, "can't write %s: %s\n", fileName.c_str(), std::strerror(error));
+}
+
+// The errors of a folder that is there but takes no new file from us.
+bool folderRefusesWrites(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Writes the frame to fileName or, when its folder refuses the file, to the
+// same name in the pictures folder.
+void writeDumpSomewhere(const std::string& fileName, const uint16_t* frame)
+{
+    FILE* file = std::fopen(fileName.c_str(), "w+b");
+    if (file) {
+        if (!writeDump(file, frame))
+            reportDumpFailure(fileName, errno);
+        return;
+    }
+    const int refused = errno;
+    const std::string folder = folderRefusesWrites(refused) ? sys::picturesFolder() : std::string();
+    if (folder.empty()) {
+        reportDumpFailure(fileName, refused);
+        return;
+    }
+    const std::string elsewhere =
+        (std::filesystem::path(folder) / std::filesystem::path(fileName).filename()).string();
+    file = std::fopen(elsewhere.c_str(), "w+b");
+    if (!file || !writeDump(file, frame)) {
+        const int error = errno;
+        reportDumpFailure(fileName, refused);
+        reportDumpFailure(elsewhere, error);
+        return;
+    }
+    const std::string note = fileName + ": this folder cannot be written (" + std::strerror(refused) +
+                             "), so the dump went to " + elsewhere + "\n";
+    sys::standardOutput(note.c_str());
 }
 
 }  // namespace
@@ -58,8 +98,5 @@ bool writeDump(FILE* file, const uint16_t* frame)
 
 void dumpScreen(const char* name)
 {
-    const std::string fileName = std::filesystem::path(name).replace_extension("dmp").string();
-    FILE* file = std::fopen(fileName.c_str(), "w+b");
-    if (!file || !writeDump(file, FrameBuffer))
-        reportDumpFailure(fileName, errno);
+    writeDumpSomewhere(std::filesystem::path(name).replace_extension("dmp").string(), FrameBuffer);
 }

@@ -76,4 +76,10 @@ void consoleWrite(const char* text);  // the direct console
 void standardOutput(const char* text);  // standard output
 void textMode();                        // back to the text screen (nothing to do here)
 
+// ---- The user's folders ------------------------------------------------------
+// Where pictures go when the current folder cannot be written: the first
+// existing folder of $XDG_PICTURES_DIR, the pictures folder named in the
+// user's user-dirs.dirs, ~/Pictures and $HOME. Empty when there is none.
+std::string picturesFolder();
+
 }  // namespace sys

@@ -1,14 +1,17 @@
-// The screen dump: file name, size, the bytes of each pixel, and a dump
-// that cannot be written.
+// The screen dump: file name, size, the bytes of each pixel, a dump that
+// cannot be written, and a folder that refuses it (the dump goes to the
+// user's pictures folder).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "driver/dump.h"
 #include "support/frame_fixture.h"
+#include "support/read_only_folder.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -99,6 +102,85 @@ TEST(Dump, AFailedDumpIsReportedAndTheShowGoesOn)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
         EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
     }
+}
+
+// The user's folders for one case: what exists under a scratch home, and
+// which environment variables are set.
+struct PicturesCase {
+    const char* what;
+    const char* xdgPicturesDir;  // relative to the home folder; null: unset
+    const char* userDirsLine;    // the line in ~/.config/user-dirs.dirs; null: no file
+    const char* folders[3];      // folders made under the home folder
+    const char* expected;        // where the dump lands, relative to the home folder
+};
+
+TEST(Dump, AFolderThatRefusesTheDumpSendsItToThePicturesFolder)
+{
+    const PicturesCase cases[] = {
+        {"the environment's pictures folder", "shots", "XDG_PICTURES_DIR=\"$HOME/Bilder\"",
+         {"shots", "Bilder", "Pictures"}, "shots"},
+        {"the desktop's recorded folder", nullptr, "XDG_PICTURES_DIR=\"$HOME/Mes\\ images\"",
+         {"Mes images", "Pictures", nullptr}, "Mes images"},
+        {"a recorded folder that is gone", nullptr, "XDG_PICTURES_DIR=\"$HOME/Bilder\"", {"Pictures", nullptr, nullptr},
+         "Pictures"},
+        {"an environment folder that is gone", "gone", nullptr, {"Pictures", nullptr, nullptr}, "Pictures"},
+        {"no pictures folder at all", nullptr, nullptr, {nullptr, nullptr, nullptr}, ""},
+    };
+    for (const PicturesCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory home;
+        for (const char* folder : c.folders)
+            if (folder)
+                std::filesystem::create_directory(home.path() + "/" + folder);
+        if (c.userDirsLine) {
+            std::filesystem::create_directory(home.path() + "/.config");
+            ASSERT_TRUE(writeBytes(home.path() + "/.config/user-dirs.dirs",
+                                   std::string("# written by a test\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n") +
+                                       c.userDirsLine + "\n"));
+        }
+        const ReadOnlyRun run = runInReadOnlyFolder([&] {
+            setenv("HOME", home.path().c_str(), 1);
+            unsetenv("XDG_CONFIG_HOME");
+            if (c.xdgPicturesDir)
+                setenv("XDG_PICTURES_DIR", (home.path() + "/" + c.xdgPicturesDir).c_str(), 1);
+            else
+                unsetenv("XDG_PICTURES_DIR");
+            TestFrame frame(0xFFFF);
+            dumpScreen("f7.raw");
+            return std::filesystem::exists("f7.dmp") ? 1 : 0;
+        });
+        if (!run.ran)
+            GTEST_SKIP() << run.output;
+        EXPECT_EQ(run.status, 0) << "the dump was written into the read-only folder";
+        EXPECT_EQ(run.errors, "");
+        const std::string landed = home.path() + (*c.expected ? "/" : "") + c.expected + "/f7.dmp";
+        ASSERT_TRUE(std::filesystem::exists(landed)) << run.output << run.errors;
+        EXPECT_EQ(std::filesystem::file_size(landed), 1228800u);
+        EXPECT_EQ(readBytes(landed).substr(0, 4), std::string("\xF8\xFC\xF8\x00", 4));
+        const std::string why = geteuid() == 0 ? "Read-only file system" : "Permission denied";
+        EXPECT_EQ(run.output, "f7.dmp: this folder cannot be written (" + why + "), so the dump went to " + landed + "\n");
+    }
+}
+
+TEST(Dump, WhenThePicturesFolderRefusesItTooBothPlacesAreReported)
+{
+    ScratchDirectory scratch;
+    const ReadOnlyRun run = runInReadOnlyFolder([] {
+        // The read-only folder is the home folder as well.
+        const std::string here = std::filesystem::current_path().string();
+        setenv("HOME", here.c_str(), 1);
+        unsetenv("XDG_PICTURES_DIR");
+        unsetenv("XDG_CONFIG_HOME");
+        TestFrame frame(0);
+        dumpScreen("f8.raw");
+        return 0;
+    });
+    if (!run.ran)
+        GTEST_SKIP() << run.output;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+    const std::string why = geteuid() == 0 ? "Read-only file system" : "Permission denied";
+    EXPECT_EQ(run.errors, "can't write f8.dmp: " + why + "\ncan't write " + run.folder + "/f8.dmp: " + why + "\n");
 }
 
 }  // namespace
