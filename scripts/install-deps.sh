@@ -7,7 +7,8 @@ set -e
 PACKAGES="cmake g++ make pkg-config libsdl2-dev libopenmpt-dev libjpeg62-turbo-dev zlib1g-dev \
 libgtest-dev libgmock-dev googletest libbenchmark-dev \
 libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg xmp clang libclang-rt-dev time \
-libx11-dev xvfb openbox xdotool x11-apps x11-utils"
+libx11-dev xvfb openbox xdotool x11-apps x11-utils \
+dpkg-dev file lintian desktop-file-utils"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
