@@ -10,6 +10,11 @@
 #       dialogue, and ends with status 0 on SIGINT
 #   check_package.sh missing BUILD_DIR   the same root without its archive:
 #       the message names every place that was looked in
+#   check_package.sh dump BUILD_DIR      the same root, the show in a window
+#       of its own X server (Xvfb) started in a folder that refuses writes;
+#       `d` typed with xdotool: the dump lands in the pictures folder and the
+#       show says so. Skipped (status 77) without Xvfb, xdotool or a way to
+#       make the folder read-only.
 set -e
 mode=$1
 build=$(cd "$2" && pwd)
@@ -30,29 +35,52 @@ cleanup() { if [ -n "$scratch" ]; then rm -rf "$scratch"; fi; }
 trap cleanup EXIT
 makeScratch() { scratch=$(mktemp -d "${TMPDIR:-/tmp}/orvanth-package-XXXXXX"); }
 
-# Starts the unpacked show in $scratch/elsewhere with standard input not a
-# terminal; SIGINT a few seconds after the music is loaded. Sets status and
-# leaves the output in $scratch/output.txt.
-runShow() {
-    mkdir -p "$scratch/elsewhere" "$scratch/home"
+# Starts the unpacked show in $scratch/elsewhere (or the folder given) with
+# standard input not a terminal and SDL's dummy sound; without $DISPLAY also
+# SDL's dummy display. Any further arguments are a command that runs the show
+# (its last argument). The output goes to $scratch/output.txt.
+startShow() {
+    folder=$1
+    shift
+    mkdir -p "$folder" "$scratch/home"
+    : > "$scratch/output.txt"
     (
-        cd "$scratch/elsewhere"
-        HOME="$scratch/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-            exec "$scratch/root/usr/bin/orvanth" < /dev/null > "$scratch/output.txt" 2>&1
+        cd "$folder"
+        unset XDG_PICTURES_DIR XDG_CONFIG_HOME
+        [ -n "$DISPLAY" ] || export SDL_VIDEODRIVER=dummy
+        HOME="$scratch/home" SDL_AUDIODRIVER=dummy ORVANTH_WINDOWED=1 \
+            exec "$@" "$scratch/root/usr/bin/orvanth" < /dev/null > "$scratch/output.txt" 2>&1
     ) &
     pid=$!
+}
+
+# Waits (at most 60 s) until the output holds the text; false when the show
+# ended or the time ran out first.
+waitForOutput() {
     waited=0
-    while ! grep -q "Loading music" "$scratch/output.txt" 2>/dev/null && kill -0 "$pid" 2>/dev/null; do
+    until grep -qF "$1" "$scratch/output.txt"; do
+        kill -0 "$pid" 2>/dev/null || return 1
+        [ "$waited" -lt 300 ] || return 1
         sleep 0.2
         waited=$((waited + 1))
-        [ "$waited" -lt 300 ] || break
     done
+}
+
+# SIGINT (SDL makes it a quit request, as closing the window) after the given
+# seconds, and the show's exit status in $status.
+stopShow() {
     if kill -0 "$pid" 2>/dev/null; then
-        sleep "${1:-3}"
+        sleep "$1"
         kill -INT "$pid" 2>/dev/null || true
     fi
     status=0
     wait "$pid" || status=$?
+}
+
+runShow() {
+    startShow "$scratch/elsewhere"
+    waitForOutput "Loading music" || true
+    stopShow "$1"
 }
 
 fail() {
@@ -148,8 +176,49 @@ missing)
         grep -qF "$place" "$scratch/output.txt" || fail "the message does not name $place"
     done
     ;;
+dump)
+    for tool in Xvfb xdotool; do
+        command -v "$tool" > /dev/null 2>&1 || { echo "no $tool: not checked"; exit 77; }
+    done
+    makeScratch
+    dpkg-deb -x "$(deb)" "$scratch/root"
+    mkdir -p "$scratch/home/Pictures" "$scratch/read-only"
+    # Root writes through permission bits, so as root the folder is an empty
+    # tmpfs mounted read-only in a mount namespace of the show's own.
+    if [ "$(id -u)" -eq 0 ]; then
+        unshare -m true 2> /dev/null || { echo "no mount namespace here: not checked"; exit 77; }
+        set -- unshare -m sh -c 'mount -t tmpfs -o ro,size=64k orvanth-read-only "$1" && cd "$1" && exec "$2"' sh \
+            "$scratch/read-only"
+    else
+        chmod 0555 "$scratch/read-only"
+        set --
+    fi
+    Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9> "$scratch/display" 2> /dev/null &
+    xvfb=$!
+    cleanup() { kill "$xvfb" 2> /dev/null || true; rm -rf "$scratch"; }
+    waited=0
+    until [ -s "$scratch/display" ]; do
+        [ "$waited" -lt 100 ] || { echo "Xvfb did not start" >&2; exit 1; }
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    DISPLAY=:$(cat "$scratch/display")
+    export DISPLAY
+    startShow "$scratch/read-only" "$@"
+    waitForOutput "Loading music" || fail "the show did not start"
+    window=$(xdotool search --sync --name '^Orvanth$' | head -n 1)
+    sleep 2
+    xdotool windowfocus --sync "$window" key d
+    waitForOutput "so the dump went to" || fail "no word of where the dump went"
+    stopShow 0
+    [ "$status" -eq 0 ] || fail "the show ended with status $status"
+    set -- "$scratch"/home/Pictures/f*.dmp
+    [ -f "$1" ] && [ $# -eq 1 ] || fail "no single dump in the pictures folder"
+    [ "$(wc -c < "$1")" -eq 1228800 ] || fail "the dump $1 is not 1228800 bytes"
+    grep -qF "so the dump went to $1" "$scratch/output.txt" || fail "the message does not name $1"
+    ;;
 *)
-    echo "usage: check_package.sh build|contents|lintian|run|missing BUILD_DIR" >&2
+    echo "usage: check_package.sh build|contents|lintian|run|missing|dump BUILD_DIR" >&2
     exit 2
     ;;
 esac
