@@ -1,25 +1,129 @@
 // common_data.cpp - the data directory, and a data file read whole from it.
+//
+// Unless a data directory is set, a file is looked for in these places, in
+// order, and read from the first that has it: the current folder; the
+// folder named by ORVANTH_DATA, when it is set; the installed data, the
+// share/orvanth folder beside the program's own bin folder (found through
+// /proc/self/exe, so that an installed tree works wherever it was unpacked;
+// the folder named at build time when the program cannot see itself). A
+// place without the file is passed over; a file that is there but cannot be
+// read ends the search with its error. When no place has the file, the
+// error names every place that was looked in. A data directory that is set
+// is the only place.
 #include "platform/common_data.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/platform.h"
 
+#ifndef ORVANTH_DATA_FROM_BINDIR
+#define ORVANTH_DATA_FROM_BINDIR "../share/orvanth"
+#endif
+#ifndef ORVANTH_INSTALLED_DATA_DIR
+#define ORVANTH_INSTALLED_DATA_DIR "/usr/local/share/orvanth"
+#endif
+
 namespace {
 
-std::string dataDirectory;  // empty: the current directory
+std::string dataDirectory;  // empty: the places above
 
-std::string dataFilePath(const char* name)
+struct DataPlace {
+    std::string folder;  // empty: the current folder, by relative names
+    std::string shown;   // the folder as messages name it
+    const char* what;    // what the place is, for messages
+};
+
+std::string currentFolder()
 {
-    if (dataDirectory.empty() || name[0] == '/')
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    return error ? std::string(".") : here.string();
+}
+
+std::string installedDataFolder()
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !program.is_absolute())
+        return ORVANTH_INSTALLED_DATA_DIR;
+    return (program.parent_path() / ORVANTH_DATA_FROM_BINDIR).lexically_normal().string();
+}
+
+bool samePlace(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    return a == b || std::filesystem::equivalent(a, b, error);
+}
+
+std::vector<DataPlace> dataPlaces()
+{
+    if (!dataDirectory.empty())
+        return {{dataDirectory, dataDirectory, "the data directory"}};
+    const std::string here = currentFolder();
+    std::vector<DataPlace> places = {{std::string(), here, "the current folder"}};
+    const char* named = std::getenv("ORVANTH_DATA");
+    const std::string installed = installedDataFolder();
+    const DataPlace further[] = {
+        {named ? named : "", named ? named : "", "ORVANTH_DATA"},
+        {installed, installed, "the installed data"},
+    };
+    for (const DataPlace& place : further) {
+        if (place.folder.empty())
+            continue;
+        bool seen = false;
+        for (const DataPlace& earlier : places)
+            seen = seen || samePlace(earlier.folder.empty() ? here : earlier.folder, place.folder);
+        if (!seen)
+            places.push_back(place);
+    }
+    return places;
+}
+
+std::string pathIn(const DataPlace& place, const char* name)
+{
+    if (place.folder.empty() || name[0] == '/')
         return name;
-    if (dataDirectory.back() == '/')
-        return dataDirectory + name;
-    return dataDirectory + "/" + name;
+    if (place.folder.back() == '/')
+        return place.folder + name;
+    return place.folder + "/" + name;
+}
+
+// "not found in A (the current folder), B (ORVANTH_DATA) or C (the installed data)"
+std::string notFoundIn(const std::vector<DataPlace>& places)
+{
+    std::string text = "not found in ";
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == places.size() ? " or " : ", ";
+        text += places[i].shown + " (" + places[i].what + ")";
+    }
+    return text;
+}
+
+bool readWholeFile(FILE* file, std::vector<uint8_t>& bytes, int& readErrno)
+{
+    // One allocation for an ordinary file; anything else grows as it is read.
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        bytes.reserve(static_cast<size_t>(info.st_size));
+    uint8_t buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    readErrno = errno;
+    const bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readError)
+        bytes.clear();
+    return !readError;
 }
 
 }  // namespace
@@ -29,30 +133,27 @@ namespace platform {
 bool readDataFileFromDirectory(const char* name, std::vector<uint8_t>& bytes, std::string* error)
 {
     bytes.clear();
-    FILE* file = std::fopen(dataFilePath(name).c_str(), "rb");
-    if (!file) {
+    const std::vector<DataPlace> places =
+        name[0] == '/' ? std::vector<DataPlace>{{std::string(), std::string(), "the path"}} : dataPlaces();
+    for (const DataPlace& place : places) {
+        const std::string path = pathIn(place, name);
+        FILE* file = std::fopen(path.c_str(), "rb");
+        const int openErrno = errno;
+        if (!file && (openErrno == ENOENT || openErrno == ENOTDIR))
+            continue;
+        // A file that is there but cannot be read is named when it is not
+        // the only place or the current folder's.
+        const std::string where = places.size() > 1 && !place.folder.empty() ? path + ": " : std::string();
+        int readErrno = 0;
+        if (file && readWholeFile(file, bytes, readErrno))
+            return true;
         if (error)
-            *error = std::strerror(errno);
+            *error = where + std::strerror(file ? readErrno : openErrno);
         return false;
     }
-    // One allocation for an ordinary file; anything else grows as it is read.
-    struct stat info;
-    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        bytes.reserve(static_cast<size_t>(info.st_size));
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    const int readErrno = errno;
-    const bool readError = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readError) {
-        bytes.clear();
-        if (error)
-            *error = std::strerror(readErrno);
-        return false;
-    }
-    return true;
+    if (error)
+        *error = places.size() == 1 ? std::strerror(ENOENT) : notFoundIn(places);
+    return false;
 }
 
 }  // namespace platform

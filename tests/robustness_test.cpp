@@ -173,7 +173,7 @@ std::vector<ArchiveCase> archiveCases()
 {
     auto standard = [](const std::string& name, const std::string& data) { return archiveEntry(name, data); };
     return {
-        {"no archive", false, standard, "No such file or directory\n", {"can't open fullwide.jpg\n", "can't open endlogo3.jpg\n"}, {}},
+        {"no archive", false, standard, "not found in ", {"can't open fullwide.jpg\n", "can't open endlogo3.jpg\n"}, {}},
         {"empty archive", true, [](const std::string&, const std::string&) { return std::string(); },
          "holds no entries\n", {"can't open fullwide.jpg\n", "can't open image1.jpg\n", "can't open endlogo3.jpg\n"}, {}},
         {"truncated inside an entry",
@@ -407,7 +407,7 @@ std::vector<ModuleCase> moduleCases()
 {
     const std::string fast = asText(makeFastTestModule());
     return {
-        {"missing", false, "", 255, "MIDAS error: (velkora.xm: No such file or directory\n"},
+        {"missing", false, "", 255, "MIDAS error: (velkora.xm: not found in "},
         {"empty", true, "", 255, "MIDAS error: (velkora.xm: "},
         {"not a module", true, "Extended Module: this is a letter, not a song.\n", 255, "MIDAS error: (velkora.xm: "},
         {"truncated in its header", true, fast.substr(0, 70), 255, "MIDAS error: (velkora.xm: "},

@@ -1,5 +1,6 @@
 // The real orvanth binary, headless: SDL's dummy video and audio drivers,
-// the silent device chosen at the sound dialogue, the tiny fast module.
+// the silent device chosen at the sound dialogue, the tiny fast module, and
+// where the program looks for its data.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -23,14 +25,15 @@ struct BinaryRun {
     std::string output;
 };
 
-// Runs build/orvanth in dir with the given arguments and standard input.
+// Runs build/orvanth in dir with the given arguments and standard input,
+// and ORVANTH_DATA set to orvanthData when that is given (else unset).
 // When interruptAfter is not empty, SIGINT is sent a moment after that text
 // appears on the output (SDL turns it into a quit request, like closing the window).
 BinaryRun runShow(const std::string& dir, const std::vector<std::string>& args, const std::string& input,
-                  const std::string& interruptAfter = std::string())
+                  const std::string& interruptAfter = std::string(), const char* orvanthData = nullptr)
 {
     ChildProcess show(showBinary(), args, dir, input,
-                      {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+                      {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"ORVANTH_DATA", orvanthData}});
     if (!interruptAfter.empty() && show.waitForOutput(interruptAfter, std::chrono::seconds(60))) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         show.sendSignal(SIGINT);
@@ -69,13 +72,65 @@ TEST(ShowBinary, AnyArgumentAndNoInputIsAUserExit)
     EXPECT_EQ(r.output.find("Initializing MIDAS"), std::string::npos);
 }
 
-TEST(ShowBinary, AMissingModuleIsAFatalSoundError)
+// The installed data of a program in build/: share/orvanth beside its folder.
+std::string installedDataOfTheBuild()
 {
-    const BinaryRun r = runShow(scratchDirectory(true, false), {}, "0\n");
+    return (std::filesystem::path(ORVANTH_BINARY_DIR).parent_path() / "share/orvanth").lexically_normal().string();
+}
+
+TEST(ShowBinary, AMissingModuleIsAFatalSoundErrorNamingEveryPlace)
+{
+    const std::string dir = scratchDirectory(true, false);
+    const BinaryRun r = runShow(dir, {}, "0\n");
     EXPECT_EQ(r.status, 255) << r.output;
-    EXPECT_NE(r.output.find("Loading music\nMIDAS error: (velkora.xm: No such file or directory\n"), std::string::npos)
+    EXPECT_NE(r.output.find("Loading music\nMIDAS error: (velkora.xm: not found in " + dir + " (the current folder) or " +
+                            installedDataOfTheBuild() + " (the installed data)\n"),
+              std::string::npos)
         << r.output;
     EXPECT_EQ(r.output.find("Vesa"), std::string::npos);
+}
+
+TEST(ShowBinary, EachFileComesFromTheCurrentFolderFirstThenFromOrvanthData)
+{
+    const std::vector<uint8_t> fast = makeFastTestModule();
+    const std::string notAModule = "Extended Module: this is a letter, not a song.\n";
+    struct Case {
+        const char* what;
+        const char* here;       // the module in the current folder (null: none)
+        const char* elsewhere;  // the module in ORVANTH_DATA's folder
+        int status;
+        const char* message;    // "@" stands for the current folder, "%" for ORVANTH_DATA's
+    };
+    const Case cases[] = {
+        {"only in ORVANTH_DATA", nullptr, "fast", 0, "Orvanth at "},
+        {"in both: the current folder's", "letter", "fast", 255, "MIDAS error: (velkora.xm: "},
+        {"in neither", nullptr, nullptr, 255,
+         "MIDAS error: (velkora.xm: not found in @ (the current folder), % (ORVANTH_DATA) or "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = scratchDirectory(true, false);
+        const std::string other = scratchDirectory(false, false);
+        auto put = [&](const std::string& folder, const char* which) {
+            if (!which)
+                return;
+            std::ofstream out(folder + "/(velkora.xm", std::ios::binary);
+            if (std::string(which) == "fast")
+                out.write(reinterpret_cast<const char*>(fast.data()), static_cast<std::streamsize>(fast.size()));
+            else
+                out << notAModule;
+        };
+        put(dir, c.here);
+        put(other, c.elsewhere);
+        std::string message = c.message;
+        for (size_t at; (at = message.find('@')) != std::string::npos;)
+            message.replace(at, 1, dir);
+        for (size_t at; (at = message.find('%')) != std::string::npos;)
+            message.replace(at, 1, other);
+        const BinaryRun r = runShow(dir, {}, "0\n", std::string(), other.c_str());
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
+    }
 }
 
 TEST(ShowBinary, TheFastModuleRunsToTheEndMarker)

@@ -46,7 +46,7 @@ startShow() {
     : > "$scratch/output.txt"
     (
         cd "$folder"
-        unset XDG_PICTURES_DIR XDG_CONFIG_HOME
+        unset XDG_PICTURES_DIR XDG_CONFIG_HOME ORVANTH_DATA
         [ -n "$DISPLAY" ] || export SDL_VIDEODRIVER=dummy
         HOME="$scratch/home" SDL_AUDIODRIVER=dummy ORVANTH_WINDOWED=1 \
             exec "$@" "$scratch/root/usr/bin/orvanth" < /dev/null > "$scratch/output.txt" 2>&1
