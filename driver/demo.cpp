@@ -132,6 +132,15 @@ int demoMain(int argc, char** argv)
 
     sys::musicStartup();
     bool soundChosen = argc <= 1 && sys::musicDetect();
+    if (!soundChosen && argc <= 1 && !sys::inputIsTerminal()) {
+        // Started from a desktop menu there is no terminal, and nobody could
+        // answer the dialogue: the show plays on without sound. An argument
+        // still asks, wherever the answer comes from.
+        sys::musicChooseSilent();
+        sys::standardOutput("No sound device was found and there is no terminal to ask on: "
+                            "the music plays on the silent device, without sound\n");
+        soundChosen = true;
+    }
     if (!soundChosen && !sys::musicConfigure()) {
         if (sys::musicLastError() != 0)
             fatalSoundError();

@@ -111,6 +111,7 @@ bool musicStartup()
 
 bool musicDetect() { return true; }
 bool musicConfigure() { return true; }
+bool musicChooseSilent() { return true; }
 bool musicInit() { return true; }
 
 MusicModule* musicLoadModule(const char* fileName)
@@ -244,6 +245,9 @@ bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* er
     bytes = handed->second;
     return true;
 }
+
+// Nobody types on the headless machine.
+bool inputIsTerminal() { return false; }
 
 void textMode() {}
 

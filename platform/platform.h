@@ -31,6 +31,7 @@ struct MusicModule;  // opaque
 bool musicStartup();    // reset to defaults
 bool musicDetect();     // true only when a real output device was found
 bool musicConfigure();  // interactive device choice; false when cancelled or on error
+bool musicChooseSilent();  // the silent device (no sound, the clock runs), without asking
 bool musicInit();       // open the chosen device
 MusicModule* musicLoadModule(const char* fileName);  // a data file (see readDataFile)
 bool musicPlayModule(MusicModule* module, int effectChannels);
@@ -63,10 +64,14 @@ int readKey();  // 27 for Esc, otherwise the typed character's code
 
 // ---- Data files -------------------------------------------------------------
 // The show's data files ("orvanth.dat", "(velkora.xm") are read whole into
-// memory from the data directory, which is the current directory until set.
-void setDataDirectory(const char* directory);  // null or "" for the current directory
+// memory. Until a data directory is set, each is looked for in the current
+// folder, then in $ORVANTH_DATA, then in the installed data (share/orvanth
+// beside the program's bin folder); a data directory that is set is the
+// only place.
+void setDataDirectory(const char* directory);  // null or "": the places above
 // The whole data file called name. False when it cannot be read; error, when
-// given, then holds the reason in the system's words (without the name).
+// given, then holds the reason (without the name): the system's words, or
+// every place looked in when no place has the file.
 bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error = nullptr);
 
 // ---- Clock, console ---------------------------------------------------------
@@ -74,6 +79,7 @@ uint32_t clockMillis();  // milliseconds since start
 void pauseMillis(int ms);
 void consoleWrite(const char* text);  // the direct console
 void standardOutput(const char* text);  // standard output
+bool inputIsTerminal();                 // standard input is a terminal someone can type on
 void textMode();                        // back to the text screen (nothing to do here)
 
 // ---- The user's folders ------------------------------------------------------

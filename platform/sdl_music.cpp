@@ -235,6 +235,12 @@ bool musicConfigure()
     }
 }
 
+bool musicChooseSilent()
+{
+    chosen = Device::Silent;
+    return true;
+}
+
 bool musicInit()
 {
     if (chosen == Device::None) {

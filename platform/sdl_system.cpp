@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/common_data.h"
 #include "platform/platform.h"
 
@@ -43,6 +45,11 @@ void standardOutput(const char* text)
 bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error)
 {
     return platform::readDataFileFromDirectory(name, bytes, error);
+}
+
+bool inputIsTerminal()
+{
+    return isatty(0) != 0;
 }
 
 void textMode()

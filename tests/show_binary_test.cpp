@@ -1,6 +1,7 @@
 // The real orvanth binary, headless: SDL's dummy video and audio drivers,
-// the silent device chosen at the sound dialogue, the tiny fast module, and
-// where the program looks for its data.
+// the silent device (taken at once without a terminal, chosen at the sound
+// dialogue on one), the tiny fast module, and where the program looks for
+// its data.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -62,6 +63,34 @@ std::string scratchDirectory(bool withData, bool withFastModule)
     return dir;
 }
 
+TEST(ShowBinary, WithoutATerminalOrAnArgumentTheSilentDeviceIsTakenWithoutAsking)
+{
+    // Standard input is a pipe here, as it is (or /dev/null) for a show
+    // started from a desktop menu; SDL's dummy sound driver finds no card.
+    const BinaryRun r = runShow(scratchDirectory(true, true), {}, "");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("no terminal to ask on: the music plays on the silent device, without sound\n"
+                            "Initializing MIDAS Digital Audio System"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("Sound output:"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Orvanth at "), std::string::npos) << r.output;
+}
+
+TEST(ShowBinary, OnATerminalTheDialogueStillAsks)
+{
+    // script(1) gives the show a terminal of its own and types the input on it.
+    if (std::system("command -v script > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no script(1) to give the show a terminal";
+    ChildProcess show("script", {"-qec", showBinary(), "/dev/null"}, scratchDirectory(true, true), "0\n",
+                      {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"ORVANTH_DATA", nullptr}});
+    ASSERT_TRUE(show.waitForEnd(std::chrono::seconds(60)));
+    EXPECT_EQ(show.status(), 0) << show.output();
+    EXPECT_NE(show.output().find("Sound output:"), std::string::npos) << show.output();
+    EXPECT_EQ(show.output().find("no terminal to ask on"), std::string::npos) << show.output();
+    EXPECT_NE(show.output().find("Orvanth at "), std::string::npos) << show.output();
+}
+
 TEST(ShowBinary, AnyArgumentAndNoInputIsAUserExit)
 {
     const BinaryRun r = runShow(scratchDirectory(true, true), {"whatever"}, "");
@@ -81,7 +110,7 @@ std::string installedDataOfTheBuild()
 TEST(ShowBinary, AMissingModuleIsAFatalSoundErrorNamingEveryPlace)
 {
     const std::string dir = scratchDirectory(true, false);
-    const BinaryRun r = runShow(dir, {}, "0\n");
+    const BinaryRun r = runShow(dir, {}, "");
     EXPECT_EQ(r.status, 255) << r.output;
     EXPECT_NE(r.output.find("Loading music\nMIDAS error: (velkora.xm: not found in " + dir + " (the current folder) or " +
                             installedDataOfTheBuild() + " (the installed data)\n"),
@@ -127,7 +156,7 @@ TEST(ShowBinary, EachFileComesFromTheCurrentFolderFirstThenFromOrvanthData)
             message.replace(at, 1, dir);
         for (size_t at; (at = message.find('%')) != std::string::npos;)
             message.replace(at, 1, other);
-        const BinaryRun r = runShow(dir, {}, "0\n", std::string(), other.c_str());
+        const BinaryRun r = runShow(dir, {}, "", std::string(), other.c_str());
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
     }
