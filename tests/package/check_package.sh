@@ -48,8 +48,9 @@ startShow() {
         cd "$folder"
         unset XDG_PICTURES_DIR XDG_CONFIG_HOME ORVANTH_DATA
         [ -n "$DISPLAY" ] || export SDL_VIDEODRIVER=dummy
+        # A background job of a script ignores SIGINT; the show must not.
         HOME="$scratch/home" SDL_AUDIODRIVER=dummy ORVANTH_WINDOWED=1 \
-            exec "$@" "$scratch/root/usr/bin/orvanth" < /dev/null > "$scratch/output.txt" 2>&1
+            exec env --default-signal=INT "$@" "$scratch/root/usr/bin/orvanth" < /dev/null > "$scratch/output.txt" 2>&1
     ) &
     pid=$!
 }
@@ -67,14 +68,17 @@ waitForOutput() {
 }
 
 # SIGINT (SDL makes it a quit request, as closing the window) after the given
-# seconds, and the show's exit status in $status.
+# seconds, and the show's exit status in $status. The show must end soon
+# after it, not at the end of its song minutes later.
 stopShow() {
     if kill -0 "$pid" 2>/dev/null; then
         sleep "$1"
         kill -INT "$pid" 2>/dev/null || true
     fi
+    signalled=$(date +%s)
     status=0
     wait "$pid" || status=$?
+    [ $(($(date +%s) - signalled)) -le 20 ] || fail "the show went on for more than 20 s after SIGINT"
 }
 
 runShow() {
