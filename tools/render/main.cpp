@@ -320,11 +320,12 @@ int main(int argc, char** argv)
         }
         sys::setDataDirectory(options.dataDir.c_str());
     }
-    const std::string dataPlace = options.dataDir.empty() ? std::string("the current directory") : options.dataDir;
+    // Without --data the reason names every place looked in.
+    const std::string dataPlace = options.dataDir.empty() ? std::string() : " in " + options.dataDir;
     if (songMode) {
         std::vector<uint8_t> song;
         if (!sys::readDataFile(SongFile, song, &error)) {
-            fail(std::string("cannot open the song \"") + SongFile + "\" in " + dataPlace + ": " + error +
+            fail(std::string("cannot open the song \"") + SongFile + "\"" + dataPlace + ": " + error +
                  " (--data DIR names the data directory)");
             return 1;
         }
@@ -441,7 +442,7 @@ int main(int argc, char** argv)
         }
     }
     if (status == 2) {
-        fail("the show's pictures could not be loaded from \"orvanth.dat\" in " + dataPlace);
+        fail("the show's pictures could not be loaded from \"orvanth.dat\"" + dataPlace);
         return 2;
     }
     if (status != 0)

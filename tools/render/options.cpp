@@ -108,7 +108,8 @@ const char* renderUsage()
            "  --preset NAME     x264 preset for .mp4 (default veryfast)\n"
            "\n"
            "Other:\n"
-           "  --data DIR        where \"(velkora.xm\" and \"orvanth.dat\" are (default: current directory)\n"
+           "  --data DIR        where \"(velkora.xm\" and \"orvanth.dat\" are (default: the current directory,\n"
+           "                    then $ORVANTH_DATA, then the installed data)\n"
            "  --quiet           no progress bar\n"
            "  --help            this text\n";
 }
