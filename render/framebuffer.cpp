@@ -2,15 +2,18 @@
 //
 // Plain copies move two pixels per 32-bit word, as the show always did; the
 // words are moved with memcpy so that the compiler is free to vectorise and
-// no pointer is ever reinterpreted. Fills, keyed copies and the blend work
-// on eight pixels at a time as one 16-byte vector, with the row's last few
-// pixels one by one: every pixel gets the value the pixel-by-pixel rule
-// gives it (a keyed copy writes a destination pixel back unchanged where the
-// source is white). Index arithmetic is incremental: one start index, then
-// the row's pixels and the row remainder per row.
+// no pointer is ever reinterpreted. Fills, keyed copies and the blend have
+// a row kernel in two forms: the plain one, pixel by pixel as the rule
+// says, and the vector one, eight pixels at a time as one 16-byte vector
+// with the row's last few pixels one by one. Both give every pixel the same
+// value (the vector keyed copy writes a destination pixel back unchanged
+// where the source is white). Index arithmetic is incremental: one start
+// index, then the row's pixels and the row remainder per row.
 #include "render/framebuffer.h"
 
 #include <cstring>
+
+#include "render/simd.h"
 
 uint16_t* FrameBuffer = nullptr;
 int16_t* DepthBuffer = nullptr;
@@ -20,49 +23,83 @@ uint16_t ColourBlue = 0;
 
 namespace {
 
-// Eight pixels; loaded and stored through memcpy, so at any alignment.
-typedef uint16_t Pixels8 __attribute__((vector_size(16)));
-constexpr int VectorPixels = 8;
-
-Pixels8 load8(const uint16_t* p)
+void fillRowPlain(uint16_t* p, int count, uint16_t colour)
 {
-    Pixels8 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void store8(uint16_t* p, Pixels8 v) { std::memcpy(p, &v, sizeof v); }
-
-void fillPixels(uint16_t* p, int count, uint16_t colour)
-{
-    const Pixels8 c = {colour, colour, colour, colour, colour, colour, colour, colour};
-    int i = 0;
-    for (; i + VectorPixels <= count; i += VectorPixels)
-        store8(p + i, c);
-    for (; i < count; ++i)
+    for (int i = 0; i < count; ++i)
         p[i] = colour;
 }
 
-void copyPixelsKeyed(uint16_t* destination, const uint16_t* source, int count)
+void copyRowKeyedPlain(uint16_t* destination, const uint16_t* source, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (source[i] != 0xFFFF)
+            destination[i] = source[i];
+}
+
+void blendRowHalfPlain(uint16_t* p, int count, uint16_t half)
+{
+    for (int i = 0; i < count; ++i)
+        p[i] = static_cast<uint16_t>(((p[i] >> 1) & 0x7BEF) + half);
+}
+
+#if ORVANTH_VECTORS
+using simd::U16x8;
+using simd::load;
+using simd::store;
+constexpr int VectorPixels = 8;
+
+void fillRowVector(uint16_t* p, int count, uint16_t colour)
+{
+    const U16x8 c = simd::splat<U16x8>(colour);
+    int i = 0;
+    for (; i + VectorPixels <= count; i += VectorPixels)
+        store(p + i, c);
+    fillRowPlain(p + i, count - i, colour);
+}
+
+void copyRowKeyedVector(uint16_t* destination, const uint16_t* source, int count)
 {
     int i = 0;
     for (; i + VectorPixels <= count; i += VectorPixels) {
-        const Pixels8 s = load8(source + i);
-        const Pixels8 white = reinterpret_cast<Pixels8>(s == 0xFFFF);  // all ones where the key is
-        store8(destination + i, (load8(destination + i) & white) | (s & ~white));
+        const U16x8 s = load<U16x8>(source + i);
+        store(destination + i, simd::select(s == 0xFFFF, load<U16x8>(destination + i), s));
     }
-    for (; i < count; ++i)
-        if (source[i] != 0xFFFF)
-            destination[i] = source[i];
+    copyRowKeyedPlain(destination + i, source + i, count - i);
+}
+
+void blendRowHalfVector(uint16_t* p, int count, uint16_t half)
+{
+    int i = 0;
+    for (; i + VectorPixels <= count; i += VectorPixels)
+        store(p + i, ((load<U16x8>(p + i) >> 1) & 0x7BEF) + half);
+    blendRowHalfPlain(p + i, count - i, half);
+}
+#endif
+
+// The row kernels of the form that draws.
+struct RowKernels {
+    void (*fill)(uint16_t*, int, uint16_t);
+    void (*copyKeyed)(uint16_t*, const uint16_t*, int);
+    void (*blendHalf)(uint16_t*, int, uint16_t);
+};
+
+RowKernels rowKernels()
+{
+#if ORVANTH_VECTORS
+    if (kernelForm() != KernelForm::Plain)
+        return {fillRowVector, copyRowKeyedVector, blendRowHalfVector};
+#endif
+    return {fillRowPlain, copyRowKeyedPlain, blendRowHalfPlain};
 }
 
 }  // namespace
 
 void fillRect(int start, int width, int height, int colour)
 {
+    const auto fill = rowKernels().fill;
     uint16_t* p = FrameBuffer + start;
     for (int row = 0; row < height; ++row) {
-        fillPixels(p, width, static_cast<uint16_t>(colour));
+        fill(p, width, static_cast<uint16_t>(colour));
         p += ScreenWidth;
     }
 }
@@ -97,11 +134,12 @@ void copyRect(uint16_t* destinationBase, const uint16_t* sourceBase, int x, int 
 
 void copyRectKeyed(uint16_t* destinationBase, const uint16_t* sourceBase, int x, int y, int width, int height)
 {
+    const auto copyKeyed = rowKernels().copyKeyed;
     const int start = y * ScreenWidth + x;
     uint16_t* d = destinationBase + start;
     const uint16_t* s = sourceBase + start;
     for (int row = 0; row < height; ++row) {
-        copyPixelsKeyed(d, s, width);
+        copyKeyed(d, s, width);
         d += ScreenWidth;
         s += ScreenWidth;
     }
@@ -112,13 +150,10 @@ void blendRectHalf(uint16_t* destinationBase, int x, int y, int width, int heigh
     // Halving each channel and masking off the bit each would receive from
     // its upper neighbour gives a per-channel mean with no unpacking.
     const uint16_t h = static_cast<uint16_t>((colour >> 1) & 0x7BEF);
+    const auto blendHalf = rowKernels().blendHalf;
     uint16_t* d = destinationBase + y * ScreenWidth + x;
     for (int row = 0; row < height; ++row) {
-        int i = 0;
-        for (; i + VectorPixels <= width; i += VectorPixels)
-            store8(d + i, ((load8(d + i) >> 1) & 0x7BEF) + h);
-        for (; i < width; ++i)
-            d[i] = static_cast<uint16_t>(((d[i] >> 1) & 0x7BEF) + h);
+        blendHalf(d, width, h);
         d += ScreenWidth;
     }
 }
@@ -140,8 +175,9 @@ void copyStrided(uint16_t* destination, const uint16_t* source, int width, int r
 void copyStridedKeyed(uint16_t* destination, const uint16_t* source, int width, int rows,
                       int destinationSkip, int sourceSkip)
 {
+    const auto copyKeyed = rowKernels().copyKeyed;
     for (int row = 0; row < rows; ++row) {
-        copyPixelsKeyed(destination, source, width);
+        copyKeyed(destination, source, width);
         destination += width + destinationSkip / 2;
         source += width + sourceSkip / 2;
     }

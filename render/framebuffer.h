@@ -72,3 +72,4 @@ void copyStridedKeyed(uint16_t* destination, const uint16_t* source, int width, 
                       int destinationSkip, int sourceSkip);
 // Every DepthBuffer byte becomes 0xFF (every entry -1).
 void clearDepthBuffer();
+

@@ -17,8 +17,6 @@
 // argument changes; the FrameBuffer keeps them in between.
 #include "scenes/blue_plasma.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -26,6 +24,7 @@
 
 #include "render/framebuffer.h"
 #include "scenes/image_plasma.h"
+#include "scenes/plasma_store.h"
 
 namespace {
 
@@ -64,7 +63,6 @@ int radiusPhase = 0;
 int anglePhase = 0;
 int barPhase = 0;  // degrees
 int lastPlasmaArgument = 0;
-
 
 uint8_t* allocateTable(uint8_t* table, size_t size)
 {
@@ -167,25 +165,22 @@ void workOutPlasma(uint8_t* values)
     }
     for (int i = 0; i < WindowWidth * WindowHeight; ++i)
         values[i] = value[PointPair[i]];
-
 }
 
 // colour = (128c + 30700) & 0xF800 | ((32c + 48705) & 0xFC00) >> 5 | 0x001F,
-// sky blue for c = 0 to lavender for c = 191; every sum fits in 16 bits, so
-// eight pixels at a time in 16-bit lanes give the very same words.
+// sky blue for c = 0 to lavender for c = 191. Every sum fits in 16 bits, so
+// the same arithmetic on 16-bit lanes gives the very same words.
+struct BluePalette {
+    template <typename Lanes>
+    Lanes operator()(Lanes c) const
+    {
+        return ((128 * c + 30700) & 0xF800) | (((32 * c + 48705) & 0xFC00) >> 5) | 0x001F;
+    }
+};
+
 void paintPlasma(const uint8_t* values)
 {
-    const __m128i blue = _mm_set1_epi16(0x001F);
-    const __m128i redMask = _mm_set1_epi16(static_cast<int16_t>(0xF800));
-    const __m128i redBase = _mm_set1_epi16(30700);
-    const __m128i greenMask = _mm_set1_epi16(static_cast<int16_t>(0xFC00));
-    const __m128i greenBase = _mm_set1_epi16(static_cast<int16_t>(48705));
-    paintPlasmaWindow(values, WindowTop * ScreenWidth + WindowLeft, [&](__m128i c) {
-        const __m128i red = _mm_and_si128(_mm_add_epi16(_mm_slli_epi16(c, 7), redBase), redMask);
-        const __m128i green =
-            _mm_srli_epi16(_mm_and_si128(_mm_add_epi16(_mm_slli_epi16(c, 5), greenBase), greenMask), 5);
-        return _mm_or_si128(_mm_or_si128(red, green), blue);
-    });
+    paintPlasmaWindow(values, WindowTop * ScreenWidth + WindowLeft, BluePalette{});
 }
 
 // This frame's values: from the store if the frame has been recorded, else
@@ -251,6 +246,8 @@ void bluePlasmaRelease()
 
 const uint8_t* plasmaAngleTable() { return PlasmaAngleTable; }
 const uint8_t* plasmaInvRadiusTable() { return PlasmaInvRadiusTable; }
+
+void bluePlasmaPaint(const uint8_t* values) { paintPlasma(values); }
 
 void bluePlasmaResetState()
 {

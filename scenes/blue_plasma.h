@@ -24,3 +24,6 @@ const uint8_t* plasmaInvRadiusTable();
 // Puts the scene back to its program-start state: phases, barPhase and the
 // last argument all 0.
 void bluePlasmaResetState();
+// Paints a frame's window values (0-191, one per pixel) through the plasma's
+// palette, in the form that draws.
+void bluePlasmaPaint(const uint8_t* values);

@@ -10,13 +10,12 @@
 // change every later frame.
 #include "scenes/flame_panels.h"
 
-#include <emmintrin.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "render/framebuffer.h"
+#include "render/simd.h"
 
 namespace {
 
@@ -183,51 +182,68 @@ void drawBackdrop()
     fillRect(88017, 166, 206, 0x0000);
 }
 
-// The ramps' words straight from the field values, eight cells at a time in
-// 16-bit lanes, the same words as OrangeWords and BlueWords: for
-// 0 <= x < 256, T(255 - x*j/256) = 255 - ceil(x*j/256) = 255 - ((x*j + 255) >> 8),
-// and every product fits in 16 bits.
-void drawPanels()
+// The panels: every RisenField cell through both ramps' words.
+void drawPanelsPlain()
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(255);
-    const __m128i roundUp = _mm_set1_epi16(255);
-    const __m128i red = _mm_set1_epi16(static_cast<int16_t>(0xF800));
-    const __m128i blue = _mm_set1_epi16(0x001F);
-    const __m128i redMask = _mm_set1_epi16(0xF8);
-    const __m128i greenMask = _mm_set1_epi16(0xFC);
-    const auto channel = [&](__m128i j, int scale) {
-        const __m128i scaled = _mm_mullo_epi16(j, _mm_set1_epi16(static_cast<int16_t>(scale)));
-        return _mm_sub_epi16(full, _mm_srli_epi16(_mm_add_epi16(scaled, roundUp), 8));
-    };
-    // (255, 255 - 100j/256, 255 - 240j/256)
-    const auto orangeWords = [&](__m128i j) {
-        const __m128i green = _mm_slli_epi16(_mm_and_si128(channel(j, 100), greenMask), 3);
-        return _mm_or_si128(red, _mm_or_si128(green, _mm_srli_epi16(channel(j, 240), 3)));
-    };
-    // (255 - 115j/256, 255 - 64j/256, 255)
-    const auto blueWords = [&](__m128i j) {
-        const __m128i r = _mm_slli_epi16(_mm_and_si128(channel(j, 115), redMask), 8);
-        const __m128i green = _mm_slli_epi16(_mm_and_si128(channel(j, 64), greenMask), 3);
-        return _mm_or_si128(_mm_or_si128(r, green), blue);
-    };
     const uint8_t* source = RisenField;
     uint16_t* orange = FrameBuffer + PanelTop * ScreenWidth + OrangePanelLeft;
-    uint16_t* bluePanel = FrameBuffer + PanelTop * ScreenWidth + BluePanelLeft;
+    uint16_t* blue = FrameBuffer + PanelTop * ScreenWidth + BluePanelLeft;
     for (int y = 0; y < FlameFieldHeight; ++y) {
-        for (int x = 0; x < W; x += 16) {
-            const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
-            const __m128i low = _mm_unpacklo_epi8(cells, zero);
-            const __m128i high = _mm_unpackhi_epi8(cells, zero);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(orange + x), orangeWords(low));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(orange + x + 8), orangeWords(high));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(bluePanel + x), blueWords(low));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(bluePanel + x + 8), blueWords(high));
+        for (int x = 0; x < W; ++x) {
+            orange[x] = OrangeWords[source[x]];
+            blue[x] = BlueWords[source[x]];
         }
         source += W;
         orange += ScreenWidth;
-        bluePanel += ScreenWidth;
+        blue += ScreenWidth;
     }
+}
+
+#if ORVANTH_VECTORS
+// The same words worked out from the field values, sixteen cells a step in
+// 16-bit lanes: for 0 <= x < 256, T(255 - x*j/256) = 255 - ceil(x*j/256)
+// = 255 - ((x*j + 255) >> 8), and every product fits in 16 bits.
+void drawPanelsVector()
+{
+    using simd::U16x8;
+    const auto channel = [](U16x8 j, uint16_t scale) { return 255 - ((j * scale + 255) >> 8); };
+    // (255, 255 - 100j/256, 255 - 240j/256)
+    const auto orangeWords = [&](U16x8 j) {
+        return 0xF800 | ((channel(j, 100) & 0xFC) << 3) | (channel(j, 240) >> 3);
+    };
+    // (255 - 115j/256, 255 - 64j/256, 255)
+    const auto blueWords = [&](U16x8 j) {
+        return ((channel(j, 115) & 0xF8) << 8) | ((channel(j, 64) & 0xFC) << 3) | 0x001F;
+    };
+    const uint8_t* source = RisenField;
+    uint16_t* orange = FrameBuffer + PanelTop * ScreenWidth + OrangePanelLeft;
+    uint16_t* blue = FrameBuffer + PanelTop * ScreenWidth + BluePanelLeft;
+    for (int y = 0; y < FlameFieldHeight; ++y) {
+        for (int x = 0; x < W; x += 16) {
+            const simd::U8x16 cells = simd::load<simd::U8x16>(source + x);
+            const U16x8 low = simd::widenLow(cells);
+            const U16x8 high = simd::widenHigh(cells);
+            simd::store(orange + x, orangeWords(low));
+            simd::store(orange + x + 8, orangeWords(high));
+            simd::store(blue + x, blueWords(low));
+            simd::store(blue + x + 8, blueWords(high));
+        }
+        source += W;
+        orange += ScreenWidth;
+        blue += ScreenWidth;
+    }
+}
+#endif
+
+void drawPanels()
+{
+#if ORVANTH_VECTORS
+    if (kernelForm() != KernelForm::Plain) {
+        drawPanelsVector();
+        return;
+    }
+#endif
+    drawPanelsPlain();
 }
 
 void scrollCoolingMap()
@@ -393,6 +409,8 @@ const RampEntry* flamePanelsBlueRamp() { return BlueRamp; }
 const uint16_t* flamePanelsOrangeWords() { return OrangeWords; }
 const uint16_t* flamePanelsBlueWords() { return BlueWords; }
 FlamePanelsCounters flamePanelsCounters() { return {flameClock, sparkCount, warpToggle, backdropDrawn}; }
+
+void flamePanelsDrawPanels() { drawPanels(); }
 
 void flamePanelsResetState()
 {

@@ -68,3 +68,5 @@ void meshStep();
 void meshWarp();
 // The 16x16 HeatField square of mesh cell (u, v).
 void warpCell(int u, int v);
+// Both panels drawn from the RisenField, in the form that draws.
+void flamePanelsDrawPanels();

@@ -16,8 +16,6 @@
 // keeps it between frames.
 #include "scenes/image_plasma.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +23,7 @@
 
 #include "driver/images.h"
 #include "render/framebuffer.h"
+#include "scenes/plasma_store.h"
 
 uint8_t* HalfSineTable = nullptr;
 
@@ -61,32 +60,12 @@ int phaseA = 0;
 int phaseB = 0;
 int shownPicture = -1;
 
-uint8_t* PlasmaFrameStore = nullptr;  // PlasmaCycle * PlasmaWindowPixels bytes, or null
-int PlasmaStoreUser = PlasmaStoreNobody;
-bool recorded[PlasmaCycle];                  // which frames of the user's cycle the store holds
-uint8_t unstoredValues[PlasmaWindowPixels];  // a frame's values when there is no store
-
 uint8_t* allocateTable(uint8_t* table, size_t size)
 {
     return table ? table : static_cast<uint8_t*>(std::malloc(size));
 }
 
 }  // namespace
-
-uint8_t* plasmaStoreFrame(int user, int cycleFrame, bool& workOut)
-{
-    if (!PlasmaFrameStore) {
-        workOut = true;
-        return unstoredValues;
-    }
-    if (PlasmaStoreUser != user) {
-        PlasmaStoreUser = user;
-        std::fill(std::begin(recorded), std::end(recorded), false);
-    }
-    workOut = !recorded[cycleFrame];
-    recorded[cycleFrame] = true;
-    return PlasmaFrameStore + static_cast<size_t>(cycleFrame) * PlasmaWindowPixels;
-}
 
 void imagePlasmaInit()
 {
@@ -95,10 +74,7 @@ void imagePlasmaInit()
     HalfSineTable = allocateTable(HalfSineTable, 256);
     if (!PointPair)
         PointPair = static_cast<uint16_t*>(std::malloc(WindowPoints * sizeof(uint16_t)));
-    // Its pages are only touched as frames are recorded; without it every
-    // frame is worked out afresh.
-    if (!PlasmaFrameStore)
-        PlasmaFrameStore = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(PlasmaCycle) * PlasmaWindowPixels));
+    plasmaStoreInit();
     if (!AngleTable || !RadiusTable || !HalfSineTable || !PointPair) {
         imagePlasmaRelease();
         return;
@@ -183,21 +159,19 @@ void workOutSwirl(uint8_t* values)
 }
 
 // colour = 0xF800 | ((0xFFFF - 128v) & 0xFC00) >> 5 | (0xFFFF - 240v) >> 11,
-// white for v = 0 to peach for v = 191; every product fits in 16 bits, so
-// eight pixels at a time in 16-bit lanes give the very same words.
+// white for v = 0 to peach for v = 191. Every product fits in 16 bits, so
+// the same arithmetic on 16-bit lanes gives the very same words.
+struct SwirlPalette {
+    template <typename Lanes>
+    Lanes operator()(Lanes v) const
+    {
+        return 0xF800 | (((0xFFFF - 128 * v) & 0xFC00) >> 5) | ((0xFFFF - 240 * v) >> 11);
+    }
+};
+
 void paintSwirl(const uint8_t* values)
 {
-    const __m128i ones = _mm_set1_epi16(-1);
-    const __m128i red = _mm_set1_epi16(static_cast<int16_t>(0xF800));
-    const __m128i greenMask = _mm_set1_epi16(static_cast<int16_t>(0xFC00));
-    const __m128i greenScale = _mm_set1_epi16(128);
-    const __m128i blueScale = _mm_set1_epi16(240);
-    paintPlasmaWindow(values, WindowTop * ScreenWidth + WindowLeft, [&](__m128i v) {
-        const __m128i green =
-            _mm_srli_epi16(_mm_and_si128(_mm_sub_epi16(ones, _mm_mullo_epi16(v, greenScale)), greenMask), 5);
-        const __m128i blue = _mm_srli_epi16(_mm_sub_epi16(ones, _mm_mullo_epi16(v, blueScale)), 11);
-        return _mm_or_si128(red, _mm_or_si128(green, blue));
-    });
+    paintPlasmaWindow(values, WindowTop * ScreenWidth + WindowLeft, SwirlPalette{});
 }
 
 // This frame's values: from the store if the frame has been recorded, else
@@ -235,10 +209,8 @@ void imagePlasmaRelease()
     std::free(RadiusTable);
     std::free(HalfSineTable);
     std::free(PointPair);
-    std::free(PlasmaFrameStore);
+    plasmaStoreRelease();
     PointPair = nullptr;
-    PlasmaFrameStore = nullptr;
-    PlasmaStoreUser = PlasmaStoreNobody;
     Pairs = std::vector<PairTerms>();
     PairValue = std::vector<uint8_t>();
     AngleTable = nullptr;
@@ -248,6 +220,8 @@ void imagePlasmaRelease()
 
 const uint8_t* imagePlasmaAngleTable() { return AngleTable; }
 const uint8_t* imagePlasmaRadiusTable() { return RadiusTable; }
+
+void imagePlasmaPaint(const uint8_t* values) { paintSwirl(values); }
 
 void imagePlasmaResetState()
 {
