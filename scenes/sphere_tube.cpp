@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "driver/images.h"
+#include "render/circle.h"
 #include "render/framebuffer.h"
 #include "render/pipeline3d.h"
 #include "render/tube.h"
@@ -97,47 +98,4 @@ void drawCircleClusters()
     drawCircle(c.x2, c.y2, 10496, 0);
     orbitAngle1 = static_cast<float>(static_cast<double>(orbitAngle1) + OrbitStep1);
     orbitAngle2 = static_cast<float>(static_cast<double>(orbitAngle2) - OrbitStep2);
-}
-
-void drawCircle(int cx, int cy, int radius, int colour)
-{
-    // The classic midpoint circle with every term times 256, so that the
-    // fraction of the radius moves the decisions.
-    const uint16_t c = static_cast<uint16_t>(colour);
-    uint16_t* centre = FrameBuffer + cy * ScreenWidth + cx;
-    const int r = radius >> 8;
-    int d = 256 - radius;
-    int incE = 768;
-    int incSE = 1280 - 2 * radius;
-    centre[r * ScreenWidth] = c;
-    centre[-r * ScreenWidth] = c;
-    centre[r] = c;
-    centre[-r] = c;
-    int x = 0;
-    int y = r;
-    if (r <= 0)
-        return;
-    do {
-        if (d < 0) {
-            d += incE;
-            incE += 512;
-            incSE += 512;
-        } else {
-            d += incSE;
-            incE += 512;
-            incSE += 1024;
-            --y;
-        }
-        ++x;
-        const int xRow = x * ScreenWidth;
-        const int yRow = y * ScreenWidth;
-        centre[yRow + x] = c;
-        centre[yRow - x] = c;
-        centre[-yRow + x] = c;
-        centre[-yRow - x] = c;
-        centre[xRow + y] = c;
-        centre[xRow - y] = c;
-        centre[-xRow + y] = c;
-        centre[-xRow - y] = c;
-    } while (x < y);
 }

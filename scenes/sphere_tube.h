@@ -13,8 +13,6 @@ void sphereTubeResetForTests();
 void drawCirclesOverlay();
 // The six circle outlines at the current orbit angles; then advances them.
 void drawCircleClusters();
-// One-pixel midpoint circle outline, radius in 1/256 pixel, no clipping.
-void drawCircle(int cx, int cy, int radius, int colour);
 
 struct CircleCentres {
     int x1, y1;  // first cluster, orbiting the fixed point (518, 388)

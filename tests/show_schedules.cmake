@@ -7,7 +7,9 @@
 #   sh tests/schedules/run_show.sh record build/orvanth-render build/data 60 > tests/schedules/show60.runs
 # Built with ORVANTH_SANITIZE these runs are the sanitizers' look at every
 # scene; any report ends the renderer with a failure.
-if(TARGET orvanth-render AND TARGET orvanth_data)
+# Not on a cross build: under emulation they would take many minutes, and
+# the golden list already runs the whole show there.
+if(TARGET orvanth-render AND TARGET orvanth_data AND NOT ORVANTH_RUN)
   foreach(rate IN ITEMS 7 60 240)
     # Its files are schedule60.crc and so on: GoldenShow60 writes show60.crc
     # in the same folder, at the same time.

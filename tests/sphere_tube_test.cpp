@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/images.h"
+#include "render/circle.h"
 #include "render/tube.h"
 #include "scenes/sphere_tube.h"
 #include "support/frame_checksum.h"
