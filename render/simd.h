@@ -34,6 +34,10 @@
 #define ORVANTH_VECTORS 0
 #endif
 
+// For the small helpers of the kernels: inlined even into functions built
+// for a wider instruction set, where they then take its encodings.
+#define ORVANTH_SIMD_INLINE __attribute__((always_inline)) inline
+
 // The forms in the order of width; Wide is the AVX2+BMI2 build of the
 // rasteriser, everything else draws with Vector there.
 enum class KernelForm { Plain, Vector, Wide };
@@ -67,8 +71,6 @@ typedef int32_t I32x4 __attribute__((vector_size(16)));
 typedef double F64x2 __attribute__((vector_size(16)));
 typedef float F32x2 __attribute__((vector_size(8)));
 typedef int32_t I32x2 __attribute__((vector_size(8)));
-
-#define ORVANTH_SIMD_INLINE __attribute__((always_inline)) inline
 
 // Loads and stores at any alignment; memcpy keeps them free of aliasing.
 template <typename Vector, typename T>

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "render/framebuffer.h"
+#include "render/pipeline3d.h"
 #include "render/simd.h"
 #include "scenes/blue_plasma.h"
 #include "scenes/flame_panels.h"
@@ -137,6 +139,120 @@ TEST_F(KernelForms, FlamePanelsAgree)
             risen[k] = static_cast<uint8_t>(random());
         expectSameThroughEveryForm([](TestFrame& frame) { frame.fill(0x5A5A); },
                                    [] { flamePanelsDrawPanels(); });
+    }
+}
+
+// A vertex on the screen and in front of the viewer (depth above 2), often
+// within a pixel of another one, so that spans of a single pixel, empty
+// rows and the parts a degenerate triangle steps outside the vector domain
+// all turn up.
+ScreenVertex randomVertex(std::mt19937& random, const ScreenVertex* near)
+{
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    ScreenVertex v;
+    if (near && random() % 3 == 0) {
+        v.x = std::min(639.99f, std::max(0.0f, near->x + unit(random) - 0.5f));
+        v.y = std::min(478.99f, std::max(0.0f, near->y + unit(random) - 0.5f));
+    } else {
+        v.x = unit(random) * 639.99f;
+        v.y = unit(random) * 478.99f;
+    }
+    v.depth = 2.01f + unit(random) * (random() % 2 ? 10.0f : 400.0f);
+    return v;
+}
+
+TEST_F(KernelForms, RandomTrianglesAgree)
+{
+    std::mt19937 random(749);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        struct Triangle {
+            ScreenVertex p[3];
+            int r, g, b;
+        };
+        std::vector<Triangle> triangles;
+        for (int t = 0; t < 150; ++t) {
+            Triangle tri;
+            tri.p[0] = randomVertex(random, nullptr);
+            // Small triangles most of the time, as the scenes draw them.
+            if (t % 4 != 0) {
+                for (int k = 1; k < 3; ++k) {
+                    tri.p[k] = tri.p[0];
+                    tri.p[k].x = std::min(639.99f, std::max(0.0f, tri.p[0].x + (unit(random) - 0.5f) * 40));
+                    tri.p[k].y = std::min(478.99f, std::max(0.0f, tri.p[0].y + (unit(random) - 0.5f) * 40));
+                    tri.p[k].depth = tri.p[0].depth + unit(random) * 2;
+                }
+            } else {
+                tri.p[1] = randomVertex(random, &tri.p[0]);
+                tri.p[2] = randomVertex(random, &tri.p[1]);
+            }
+            tri.r = static_cast<int>(random() % 256);
+            tri.g = static_cast<int>(random() % 256);
+            tri.b = static_cast<int>(random() % 256);
+            triangles.push_back(tri);
+        }
+        const float shadeScale = round % 2 ? 0.01f : 0.033333335f;
+        const auto prepare = [&](TestFrame& frame) {
+            frame.fill(0x1234);
+            clearDepthBuffer();
+        };
+        expectSameThroughEveryForm(prepare, [&] {
+            Pipeline3D pipeline;
+            pipelineInit(pipeline, shadeScale);
+            // Either winding: half of them face away and are culled.
+            for (const Triangle& tri : triangles) {
+                drawTriangle(pipeline, tri.p[0], tri.p[1], tri.p[2], tri.r, tri.g, tri.b);
+                drawTriangle(pipeline, tri.p[0], tri.p[2], tri.p[1], tri.r, tri.g, tri.b);
+            }
+        });
+    }
+}
+
+TEST_F(KernelForms, ProjectionAndMeshesAgree)
+{
+    std::mt19937 random(768);
+    std::uniform_real_distribution<float> coordinate(-40.0f, 40.0f);
+    const KernelForm plain = KernelForm::Plain;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        Pipeline3D pipeline;
+        pipelineInit(pipeline, 0.01f);
+        for (int k = 0; k < round; ++k)
+            advanceRotation(pipeline, 0.1f, 0.076f, 0.023f);
+        // An odd count, so that the two-lane loop has a last vertex alone.
+        const int count = 101 + 2 * round;
+        std::vector<float> xyz(static_cast<size_t>(3 * count));
+        for (float& c : xyz)
+            c = coordinate(random);
+        std::vector<uint16_t[3]> corners(static_cast<size_t>(4 * count));
+        for (auto& corner : corners)
+            for (uint16_t& index : corner)
+                index = static_cast<uint16_t>(random() % static_cast<unsigned>(count));
+
+        std::vector<ProjectedVertex> expected(static_cast<size_t>(count));
+        useKernelForm(plain);
+        projectVertices(pipeline, xyz.data(), count, 200.0f, 100.0f, expected.data());
+        for (KernelForm form : fastForms()) {
+            SCOPED_TRACE(formName(form));
+            useKernelForm(form);
+            std::vector<ProjectedVertex> both(static_cast<size_t>(count));
+            projectVertices(pipeline, xyz.data(), count, 200.0f, 100.0f, both.data());
+            EXPECT_EQ(std::memcmp(both.data(), expected.data(), both.size() * sizeof(ProjectedVertex)), 0);
+            for (int i = 0; i < count; ++i) {
+                ProjectedVertex one;
+                projectVertex(pipeline, xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], 200.0f, 100.0f, one);
+                EXPECT_EQ(std::memcmp(&one, &expected[static_cast<size_t>(i)], sizeof one), 0) << i;
+            }
+        }
+        const auto prepare = [](TestFrame& frame) {
+            frame.fill(0x4321);
+            clearDepthBuffer();
+        };
+        expectSameThroughEveryForm(prepare, [&] {
+            drawProjectedTriangles(pipeline, expected.data(), corners.data(), static_cast<int>(corners.size()), 255,
+                                   155, 115);
+        });
     }
 }
 

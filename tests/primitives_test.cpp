@@ -161,7 +161,14 @@ TEST(Primitives, MixedCallsMatchTheirRecordedChecksum)
         const int start = y * 640 + x;
         switch (call % 8) {
         case 0: fillRect(start, w, h, static_cast<int>(next())); break;
-        case 1: fillBounds(x, y, x + w - static_cast<int>(next() % 2), y + h, static_cast<int>(next())); break;
+        case 1: {
+            // Two draws in a set order (the order of a call's arguments is
+            // the compiler's choice): the colour, then the right edge's trim.
+            const int colour = static_cast<int>(next());
+            const int trim = static_cast<int>(next() % 2);
+            fillBounds(x, y, x + w - trim, y + h, colour);
+            break;
+        }
         case 2: copyPixels(FrameBuffer + start, source + next() % 64, std::min(w * (h + 1), ScreenPixels - start)); break;
         case 3: copyRect(FrameBuffer, source, x, y, w, h); break;
         case 4: copyRectKeyed(FrameBuffer, source + next() % 3, x, y, w, h); break;
