@@ -74,32 +74,31 @@ void blendRowHalfVector(uint16_t* p, int count, uint16_t half)
         store(p + i, ((load<U16x8>(p + i) >> 1) & 0x7BEF) + half);
     blendRowHalfPlain(p + i, count - i, half);
 }
+#else
+// Without vector code the plain forms stand in for the vector ones.
+constexpr auto fillRowVector = fillRowPlain;
+constexpr auto copyRowKeyedVector = copyRowKeyedPlain;
+constexpr auto blendRowHalfVector = blendRowHalfPlain;
 #endif
 
-// The row kernels of the form that draws.
-struct RowKernels {
-    void (*fill)(uint16_t*, int, uint16_t);
-    void (*copyKeyed)(uint16_t*, const uint16_t*, int);
-    void (*blendHalf)(uint16_t*, int, uint16_t);
-};
-
-RowKernels rowKernels()
+// Whether the vector row kernels draw. Asked once per call: each row then
+// takes the same, well-predicted branch to a kernel inlined in the loop.
+bool vectorRows()
 {
-#if ORVANTH_VECTORS
-    if (kernelForm() != KernelForm::Plain)
-        return {fillRowVector, copyRowKeyedVector, blendRowHalfVector};
-#endif
-    return {fillRowPlain, copyRowKeyedPlain, blendRowHalfPlain};
+    return ORVANTH_VECTORS && kernelForm() != KernelForm::Plain;
 }
 
 }  // namespace
 
 void fillRect(int start, int width, int height, int colour)
 {
-    const auto fill = rowKernels().fill;
+    const bool vector = vectorRows();
     uint16_t* p = FrameBuffer + start;
     for (int row = 0; row < height; ++row) {
-        fill(p, width, static_cast<uint16_t>(colour));
+        if (vector)
+            fillRowVector(p, width, static_cast<uint16_t>(colour));
+        else
+            fillRowPlain(p, width, static_cast<uint16_t>(colour));
         p += ScreenWidth;
     }
 }
@@ -134,12 +133,15 @@ void copyRect(uint16_t* destinationBase, const uint16_t* sourceBase, int x, int 
 
 void copyRectKeyed(uint16_t* destinationBase, const uint16_t* sourceBase, int x, int y, int width, int height)
 {
-    const auto copyKeyed = rowKernels().copyKeyed;
+    const bool vector = vectorRows();
     const int start = y * ScreenWidth + x;
     uint16_t* d = destinationBase + start;
     const uint16_t* s = sourceBase + start;
     for (int row = 0; row < height; ++row) {
-        copyKeyed(d, s, width);
+        if (vector)
+            copyRowKeyedVector(d, s, width);
+        else
+            copyRowKeyedPlain(d, s, width);
         d += ScreenWidth;
         s += ScreenWidth;
     }
@@ -150,10 +152,13 @@ void blendRectHalf(uint16_t* destinationBase, int x, int y, int width, int heigh
     // Halving each channel and masking off the bit each would receive from
     // its upper neighbour gives a per-channel mean with no unpacking.
     const uint16_t h = static_cast<uint16_t>((colour >> 1) & 0x7BEF);
-    const auto blendHalf = rowKernels().blendHalf;
+    const bool vector = vectorRows();
     uint16_t* d = destinationBase + y * ScreenWidth + x;
     for (int row = 0; row < height; ++row) {
-        blendHalf(d, width, h);
+        if (vector)
+            blendRowHalfVector(d, width, h);
+        else
+            blendRowHalfPlain(d, width, h);
         d += ScreenWidth;
     }
 }
@@ -175,9 +180,12 @@ void copyStrided(uint16_t* destination, const uint16_t* source, int width, int r
 void copyStridedKeyed(uint16_t* destination, const uint16_t* source, int width, int rows,
                       int destinationSkip, int sourceSkip)
 {
-    const auto copyKeyed = rowKernels().copyKeyed;
+    const bool vector = vectorRows();
     for (int row = 0; row < rows; ++row) {
-        copyKeyed(destination, source, width);
+        if (vector)
+            copyRowKeyedVector(destination, source, width);
+        else
+            copyRowKeyedPlain(destination, source, width);
         destination += width + destinationSkip / 2;
         source += width + sourceSkip / 2;
     }
