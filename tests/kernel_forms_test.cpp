@@ -283,6 +283,33 @@ TEST(KernelChoice, SettingsOfOrvanthCpu)
     }
 }
 
+TEST(KernelChoice, AnUnknownSettingIsSaidOnStandardErrorThenTheProcessorChooses)
+{
+    const KernelForm saved = kernelForm();
+    const char* before = std::getenv("ORVANTH_CPU");
+    const std::string previous = before ? before : "";
+    const auto restore = [&] {
+        if (before)
+            setenv("ORVANTH_CPU", previous.c_str(), 1);
+        else
+            unsetenv("ORVANTH_CPU");
+        useKernelForm(saved);
+    };
+    setenv("ORVANTH_CPU", "sse9", 1);
+    testing::internal::CaptureStderr();
+    const KernelForm chosen = chooseKernelForm();
+    const std::string said = testing::internal::GetCapturedStderr();
+    restore();
+    EXPECT_EQ(chosen, widestKernelForm());
+    EXPECT_NE(said.find("ORVANTH_CPU=sse9 is not a known setting"), std::string::npos) << said;
+
+    setenv("ORVANTH_CPU", "scalar", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(chooseKernelForm(), KernelForm::Plain);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    restore();
+}
+
 TEST(KernelChoice, AFormTheBuildLacksFallsToTheWidestBelowIt)
 {
     const KernelForm saved = kernelForm();
