@@ -47,6 +47,8 @@ KernelForm widestKernelForm();
 // The form that draws: chosen on the first call from widestKernelForm() and
 // ORVANTH_CPU. Inline, as the rasteriser asks once per triangle.
 extern int ChosenKernelForm;  // -1 until chosen
+// Chooses afresh from the processor and ORVANTH_CPU (saying on standard
+// error a value it does not know) and makes that the form that draws.
 KernelForm chooseKernelForm();
 inline KernelForm kernelForm()
 {
