@@ -5,10 +5,15 @@
 // normal, shade, brightness); everything between is double. The rasteriser
 // is integer only: 16.16 edge positions, integer inverse-depth keys stepped
 // linearly, one quotient per edge and one per span, the quotients taken by
-// multiplication with exact reciprocals, the spans eight pixels at a time.
+// multiplication with exact reciprocals.
+//
+// Vertex projection and the triangle spans have a plain form and a vector
+// form (render/simd.h): the plain rasteriser draws every span pixel by
+// pixel, the vector one eight pixels at a time; meshes are projected one
+// vertex at a time or two at a time in the two lanes of double vectors.
+// Both forms do the same operations in the same order, each lane rounded as
+// its scalar operation would be, so they give the same pixels.
 #include "render/pipeline3d.h"
-
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +21,7 @@
 #include <cstring>
 
 #include "render/framebuffer.h"
+#include "render/simd.h"
 
 namespace {
 
@@ -104,24 +110,40 @@ inline void project(const Pipeline3D& pipeline, float wx, float wy, float wz, fl
     out.depth = depth;
 }
 
-// projectPoint and the vertex's raster form. Both divide a constant by the
-// same depth: one two-lane division gives both quotients, each lane rounded
-// as its own scalar division would be.
-inline void projectAndConvert(const Pipeline3D& pipeline, float wx, float wy, float wz, float distance,
-                              float focal, ProjectedVertex& out)
+// projectPoint and the vertex's raster form.
+inline void projectAndConvertPlain(const Pipeline3D& pipeline, float wx, float wy, float wz, float distance,
+                                   float focal, ProjectedVertex& out)
 {
     float vx, vy;
     const float depth = rotate(pipeline, wx, wy, wz, distance, vx, vy);
-    const __m128d quotients =
-        _mm_div_pd(_mm_setr_pd(focal, DepthNumerator), _mm_set1_pd(static_cast<double>(depth)));
-    const double f = _mm_cvtsd_f64(quotients);
+    const double f = focal / static_cast<double>(depth);
     out.screen.x = static_cast<float>(vx * f + 320.0);
     out.screen.y = static_cast<float>(240.0 - f * vy);
     out.screen.depth = depth;
     out.raster.x = static_cast<int32_t>(out.screen.x);
     out.raster.y = static_cast<int32_t>(out.screen.y);
-    out.raster.depthKey = _mm_cvttsd_si32(_mm_unpackhi_pd(quotients, quotients));
+    out.raster.depthKey = static_cast<int32_t>(DepthNumerator / static_cast<double>(depth));
 }
+
+#if ORVANTH_VECTORS
+// The same; both quotients divide a constant by the same depth, so one
+// two-lane division gives both, each lane rounded as its own scalar
+// division would be.
+inline void projectAndConvertVector(const Pipeline3D& pipeline, float wx, float wy, float wz, float distance,
+                                    float focal, ProjectedVertex& out)
+{
+    float vx, vy;
+    const float depth = rotate(pipeline, wx, wy, wz, distance, vx, vy);
+    const simd::F64x2 quotients = simd::F64x2{focal, DepthNumerator} / static_cast<double>(depth);
+    const double f = quotients[0];
+    out.screen.x = static_cast<float>(vx * f + 320.0);
+    out.screen.y = static_cast<float>(240.0 - f * vy);
+    out.screen.depth = depth;
+    out.raster.x = static_cast<int32_t>(out.screen.x);
+    out.raster.y = static_cast<int32_t>(out.screen.y);
+    out.raster.depthKey = static_cast<int32_t>(quotients[1]);
+}
+#endif
 
 inline RasterVertex toRaster(const ScreenVertex& p)
 {
@@ -159,8 +181,8 @@ inline bool shadeTriangle(float shadeScale, const ScreenVertex& p0, const Screen
     // Darker the more squarely it faces the viewer and the smaller it is.
     // Clamped to 1 by a minimum rather than a branch: which side of 1 a
     // triangle falls on follows no pattern the branch predictor could learn.
-    const float s = _mm_cvtss_f32(
-        _mm_min_ss(_mm_set_ss(static_cast<float>(static_cast<double>(nz) / lengthScaled)), _mm_set_ss(1.0f)));
+    const float quotient = static_cast<float>(static_cast<double>(nz) / lengthScaled);
+    const float s = quotient < 1.0f ? quotient : 1.0f;
     const double t = static_cast<float>(1.0 - static_cast<double>(s));
     const int red = static_cast<int>((r >> 3) * t);
     const int green = static_cast<int>((g >> 2) * t);
@@ -207,25 +229,6 @@ struct PlainSpan {
     }
 };
 
-// Lanes 0..n of a group of eight keep their keys under this ceiling, for
-// n = 0..7; the lanes past them become the least 16-bit key, which is
-// nearer than no entry and so leaves the pixel and its depth alone.
-struct LaneCeilings {
-    int16_t upTo[8][8];
-    constexpr LaneCeilings() : upTo()
-    {
-        for (int n = 0; n < 8; ++n)
-            for (int lane = 0; lane < 8; ++lane)
-                upTo[n][lane] = lane <= n ? INT16_MAX : INT16_MIN;
-    }
-};
-constexpr LaneCeilings laneCeilings;
-
-inline __m128i keysUpTo(__m128i keys, int64_t n)
-{
-    return _mm_min_epi16(keys, _mm_loadu_si128(reinterpret_cast<const __m128i*>(laneCeilings.upTo[n])));
-}
-
 // The ends of the current row, 16.16 positions and integer keys, and how
 // they move from one row to the next.
 struct Edges {
@@ -263,32 +266,58 @@ inline bool vectorDomain(const Edges& e, const Edges& step, int32_t rows)
              offScreenRow(last.xLeft) || offScreenRow(last.xRight));
 }
 
+#if ORVANTH_VECTORS
+using simd::I16x8;
+using simd::U16x8;
+
+// Lanes 0..n of a group of eight keep their keys under this ceiling, for
+// n = 0..7; the lanes past them become the least 16-bit key, which is
+// nearer than no entry and so leaves the pixel and its depth alone.
+struct LaneCeilings {
+    int16_t upTo[8][8];
+    constexpr LaneCeilings() : upTo()
+    {
+        for (int n = 0; n < 8; ++n)
+            for (int lane = 0; lane < 8; ++lane)
+                upTo[n][lane] = lane <= n ? INT16_MAX : INT16_MIN;
+    }
+};
+constexpr LaneCeilings laneCeilings;
+
+ORVANTH_SIMD_INLINE U16x8 keysUpTo(U16x8 keys, int64_t n)
+{
+    return reinterpret_cast<U16x8>(
+        simd::minimum(reinterpret_cast<I16x8>(keys), simd::load<I16x8>(laneCeilings.upTo[n])));
+}
+
 // Eight pixels of a span. A nearer key is a greater one, so the depth
 // entries become the greater of key and entry, and the pixels take the
 // colour where the key was greater.
-inline void group(__m128i* pixel, __m128i* depth, __m128i keys, __m128i colour)
+ORVANTH_SIMD_INLINE void group(uint16_t* pixel, int16_t* depth, U16x8 keyBits, U16x8 colour)
 {
-    const __m128i oldDepth = _mm_loadu_si128(depth);
-    const __m128i nearer = _mm_cmpgt_epi16(keys, oldDepth);
-    _mm_storeu_si128(depth, _mm_max_epi16(keys, oldDepth));
-    const __m128i oldPixels = _mm_loadu_si128(pixel);
-    _mm_storeu_si128(pixel, _mm_xor_si128(oldPixels, _mm_and_si128(nearer, _mm_xor_si128(oldPixels, colour))));
+    const I16x8 keys = reinterpret_cast<I16x8>(keyBits);
+    const I16x8 oldDepth = simd::load<I16x8>(depth);
+    const U16x8 nearer = reinterpret_cast<U16x8>(keys > oldDepth);
+    simd::store(depth, simd::maximum(keys, oldDepth));
+    const U16x8 oldPixels = simd::load<U16x8>(pixel);
+    simd::store(pixel, oldPixels ^ (nearer & (oldPixels ^ colour)));
 }
 
 // The spans of rows rows from row y down, eight pixels at a time; Clipped,
 // only the rows and columns inside the clip. Inside the vector domain
 // keyStep is truncated toward zero, so every key of a span lies between its
-// keyLeft and keyRight and fits in 16 bits too: the 16-bit lanes, stepping
-// modulo 2^16, hold the keys themselves, the signed 16-bit compare is the
-// compare with the sign-extended entry, and a stored lane is the key's low
-// 16 bits. Each group reads and writes back whole vectors, the lanes past
-// the (clipped) span's end keeping what they read; those reads stay inside
+// keyLeft and keyRight and fits in 16 bits too: the 16-bit lanes (unsigned,
+// so that they step modulo 2^16; read as signed only to compare) hold the
+// keys themselves, the signed 16-bit compare is the compare with the
+// sign-extended entry, and a stored lane is the key's low 16 bits. Each
+// group reads and writes back whole vectors, the lanes past the (clipped)
+// span's end keeping what they read; those reads stay inside
 // the arrays because the last row, 479, is never drawn. An empty row (the
 // right end truncated left of the left one, or the span outside the clip)
 // touches no memory at all.
 template <bool Clipped>
-__attribute__((always_inline)) inline Edges drawRowsVector(int32_t y, __m128i colour, const Edges& e,
-                                                           const Edges& step, int32_t rows, const ClipRect& clip)
+ORVANTH_SIMD_INLINE Edges drawRowsVector(int32_t y, U16x8 colour, const Edges& e, const Edges& step, int32_t rows,
+                                         const ClipRect& clip)
 {
     // The rows above the clip are stepped over at once: the ends they leave
     // are those the row loop would have reached, so the rows drawn are the
@@ -311,13 +340,13 @@ __attribute__((always_inline)) inline Edges drawRowsVector(int32_t y, __m128i co
     // column travels as an index of its own.
     uint16_t* const pixels = FrameBuffer;
     int16_t* const depths = DepthBuffer;
-    const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const U16x8 ramp = {0, 1, 2, 3, 4, 5, 6, 7};
     int64_t position = (static_cast<int64_t>(rowIndex) << 16) + top.xLeft;
     const int64_t positionStep = (static_cast<int64_t>(ScreenWidth) << 16) + step.xLeft;
     int64_t width = top.xRight - top.xLeft;
     const int64_t widthStep = step.xRight - step.xLeft;
-    __m128i leftKeys = _mm_set1_epi16(static_cast<int16_t>(top.keyLeft));
-    const __m128i leftKeyStep = _mm_set1_epi16(static_cast<int16_t>(step.keyLeft));
+    U16x8 leftKeys = simd::splat<U16x8>(top.keyLeft);
+    const U16x8 leftKeyStep = simd::splat<U16x8>(step.keyLeft);
     int64_t rise = top.keyRight - top.keyLeft;
     const int64_t riseStep = step.keyRight - step.keyLeft;
     intptr_t clipFirst = rowIndex + clip.left;
@@ -326,8 +355,7 @@ __attribute__((always_inline)) inline Edges drawRowsVector(int32_t y, __m128i co
         int64_t after = width >> 16;  // pixels after the first
         if (__builtin_expect(after >= 0, 1)) {
             const int32_t keyStep = quotient64(rise, after);
-            __m128i keys =
-                _mm_add_epi16(leftKeys, _mm_mullo_epi16(ramp, _mm_set1_epi16(static_cast<int16_t>(keyStep))));
+            U16x8 keys = leftKeys + ramp * simd::splat<U16x8>(keyStep);
             intptr_t first = static_cast<intptr_t>(position >> 16);
             if constexpr (Clipped) {
                 intptr_t last = first + static_cast<intptr_t>(after);
@@ -335,25 +363,22 @@ __attribute__((always_inline)) inline Edges drawRowsVector(int32_t y, __m128i co
                     last = clipFirst + clipWidth;
                 if (first < clipFirst) {
                     // The span starts at the key it reaches at the clip's edge.
-                    keys = _mm_add_epi16(keys,
-                                         _mm_set1_epi16(static_cast<int16_t>((clipFirst - first) * keyStep)));
+                    keys += simd::splat<U16x8>((clipFirst - first) * keyStep);
                     first = clipFirst;
                 }
                 after = last - first;
             }
             if (!Clipped || after >= 0) {
                 for (; __builtin_expect(after >= 8, 0); after -= 8, first += 8) {
-                    group(reinterpret_cast<__m128i*>(pixels + first), reinterpret_cast<__m128i*>(depths + first),
-                          keys, colour);
-                    keys = _mm_add_epi16(keys, _mm_set1_epi16(static_cast<int16_t>(keyStep * 8)));
+                    group(pixels + first, depths + first, keys, colour);
+                    keys += simd::splat<U16x8>(keyStep * 8);
                 }
-                group(reinterpret_cast<__m128i*>(pixels + first), reinterpret_cast<__m128i*>(depths + first),
-                      keysUpTo(keys, after), colour);
+                group(pixels + first, depths + first, keysUpTo(keys, after), colour);
             }
         }
         position += positionStep;
         width += widthStep;
-        leftKeys = _mm_add_epi16(leftKeys, leftKeyStep);
+        leftKeys += leftKeyStep;
         rise += riseStep;
         if constexpr (Clipped)
             clipFirst += ScreenWidth;
@@ -363,15 +388,18 @@ __attribute__((always_inline)) inline Edges drawRowsVector(int32_t y, __m128i co
 
 // A part in the vector domain, through the row loop without the clip's
 // work when the whole triangle lies inside the clip.
-__attribute__((always_inline)) inline Edges drawPartVector(bool inside, int32_t y, __m128i colour, const Edges& e,
-                                                           const Edges& step, int32_t rows, const ClipRect& clip)
+ORVANTH_SIMD_INLINE Edges drawPartVector(bool inside, int32_t y, U16x8 colour, const Edges& e, const Edges& step,
+                                         int32_t rows, const ClipRect& clip)
 {
     if (__builtin_expect(inside, 1))
         return drawRowsVector<false>(y, colour, e, step, rows, clip);
     return drawRowsVector<true>(y, colour, e, step, rows, clip);
 }
 
-// The same rows one pixel at a time, for the parts outside the vector domain.
+#endif
+
+// The same rows one pixel at a time: the plain rasteriser's, and the
+// vector one's for the parts outside its domain.
 Edges drawRowsPlain(int32_t y, uint16_t colour, Edges e, const Edges& step, int32_t rows, const ClipRect& clip)
 {
     const PlainSpan span{colour, clip.left, clip.right};
@@ -387,14 +415,29 @@ Edges drawRowsPlain(int32_t y, uint16_t colour, Edges e, const Edges& step, int3
     return e;
 }
 
-// Sorting and edge stepping of a shaded triangle. The vertex guarantees (on
-// the screen, keys 0..32767) keep every edge quotient inside the domain of
-// quotient(): |dx| * 65536 < 2^26, |dkey| < 2^15, heights < 480. The upper
-// and the lower part go through the same row loop, one after the other;
-// the clip only decides which of the rows and columns they visit.
-__attribute__((always_inline)) inline void fillTriangle(const RasterVertex& v0, const RasterVertex& v1,
-                                                        const RasterVertex& v2, uint16_t colour,
-                                                        const ClipRect& clip)
+// The rows of one part of a triangle, eight pixels at a time (Vector) or
+// pixel by pixel.
+template <bool Vector>
+ORVANTH_SIMD_INLINE Edges drawPart(bool inside, int32_t y, uint16_t colour, const Edges& e, const Edges& step,
+                                   int32_t rows, const ClipRect& clip)
+{
+#if ORVANTH_VECTORS
+    if (Vector)
+        return drawPartVector(inside, y, simd::splat<U16x8>(colour), e, step, rows, clip);
+#endif
+    (void)inside;
+    return drawRowsPlain(y, colour, e, step, rows, clip);
+}
+
+// Sorting and edge stepping of a shaded triangle, with vector spans or
+// plain ones. The vertex guarantees (on the screen, keys 0..32767) keep
+// every edge quotient inside the domain of quotient(): |dx| * 65536 < 2^26,
+// |dkey| < 2^15, heights < 480. The upper and the lower part go through the
+// same row loop, one after the other; the clip only decides which of the
+// rows and columns they visit.
+template <bool Vector>
+ORVANTH_SIMD_INLINE void fillTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
+                                      uint16_t colour, const ClipRect& clip)
 {
     // Three compare-and-swaps; equal rows never swap.
     const RasterVertex* A = &v0;
@@ -442,7 +485,6 @@ __attribute__((always_inline)) inline void fillTriangle(const RasterVertex& v0, 
     const int32_t dxBC = quotient((C->x - B->x) * 65536, heightBC);
     const int32_t dzBC = quotient(C->depthKey - B->depthKey, heightBC);
 
-    const __m128i colours = _mm_set1_epi16(static_cast<int16_t>(colour));
     Edges e;
     bool leftFromB;  // the left end is the one that reached, or starts at, B
     if (heightAB > 0) {
@@ -452,7 +494,7 @@ __attribute__((always_inline)) inline void fillTriangle(const RasterVertex& v0, 
         e = Edges{A->x * 65536, A->x * 65536, A->depthKey, A->depthKey};
         leftFromB = dxAC > dxAB;
         const Edges step = leftFromB ? Edges{dxAB, dxAC, dzAB, dzAC} : Edges{dxAC, dxAB, dzAC, dzAB};
-        e = drawPartVector(inside, A->y, colours, e, step, heightAB, clip);
+        e = drawPart<Vector>(inside, A->y, colour, e, step, heightAB, clip);
     } else if (A->x < B->x) {
         e = Edges{A->x * 65536, B->x * 65536, A->depthKey, B->depthKey};
         leftFromB = false;
@@ -469,57 +511,16 @@ __attribute__((always_inline)) inline void fillTriangle(const RasterVertex& v0, 
     // which only a degenerate triangle does, it is tested.
     const bool leftTakesBC = dxBC > dxAC;
     const Edges step = leftTakesBC ? Edges{dxBC, dxAC, dzBC, dzAC} : Edges{dxAC, dxBC, dzAC, dzBC};
-    if (leftTakesBC == leftFromB || vectorDomain(e, step, heightBC))
-        drawPartVector(inside, B->y, colours, e, step, heightBC, clip);
+    if (Vector && leftTakesBC != leftFromB && !vectorDomain(e, step, heightBC))
+        drawPart<false>(inside, B->y, colour, e, step, heightBC, clip);
     else
-        drawRowsPlain(B->y, colour, e, step, heightBC, clip);
-}
-
-// The rasteriser is compiled twice: for the x86-64 baseline and for
-// processors with AVX2 and BMI2, where the same operations take fewer
-// instructions (three-operand vector forms, shifts that keep their source).
-// The arithmetic is the same in both, so are the pixels; fused multiply-add
-// is no part of either. ORVANTH_CPU=baseline in the environment keeps the
-// baseline one, so that both can be checked on one machine.
-#define WIDE_TARGET __attribute__((target("avx2,bmi2")))
-
-bool wideProcessor()
-{
-    static const bool wide = [] {
-        __builtin_cpu_init();
-        const char* forced = std::getenv("ORVANTH_CPU");
-        if (forced && std::strcmp(forced, "baseline") == 0)
-            return false;
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
-    }();
-    return wide;
-}
-
-void fillBaseline(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour,
-                  const ClipRect& clip)
-{
-    fillTriangle(v0, v1, v2, colour, clip);
-}
-
-WIDE_TARGET void fillWide(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour,
-                          const ClipRect& clip)
-{
-    fillTriangle(v0, v1, v2, colour, clip);
-}
-
-inline void fill(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour,
-                 const ClipRect& clip)
-{
-    if (wideProcessor())
-        fillWide(v0, v1, v2, colour, clip);
-    else
-        fillBaseline(v0, v1, v2, colour, clip);
+        drawPart<Vector>(inside, B->y, colour, e, step, heightBC, clip);
 }
 
 // A mesh's triangles in order, shading and filling in one loop.
-__attribute__((always_inline)) inline void drawMesh(float shadeScale, const ClipRect& clip,
-                                                    const ProjectedVertex* vertices, const uint16_t (*corners)[3],
-                                                    int count, int r, int g, int b)
+template <bool Vector>
+ORVANTH_SIMD_INLINE void drawMesh(float shadeScale, const ClipRect& clip, const ProjectedVertex* vertices,
+                                  const uint16_t (*corners)[3], int count, int r, int g, int b)
 {
     for (int i = 0; i < count; ++i) {
         const ProjectedVertex& p0 = vertices[corners[i][0]];
@@ -527,20 +528,70 @@ __attribute__((always_inline)) inline void drawMesh(float shadeScale, const Clip
         const ProjectedVertex& p2 = vertices[corners[i][2]];
         uint16_t colour;
         if (shadeTriangle(shadeScale, p0.screen, p1.screen, p2.screen, r, g, b, colour))
-            fillTriangle(p0.raster, p1.raster, p2.raster, colour, clip);
+            fillTriangle<Vector>(p0.raster, p1.raster, p2.raster, colour, clip);
     }
 }
 
-void drawMeshBaseline(float shadeScale, const ClipRect& clip, const ProjectedVertex* vertices,
-                      const uint16_t (*corners)[3], int count, int r, int g, int b)
+// The rasteriser in each form the build has. On x86-64 the vector form is
+// compiled twice: for the baseline instruction set and for processors with
+// AVX2 and BMI2 (KernelForm::Wide), where the same operations take fewer
+// instructions (three-operand vector forms, shifts that keep their
+// source). The arithmetic is the same in all, so are the pixels; fused
+// multiply-add is no part of any.
+void fillPlain(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour,
+                const ClipRect& clip)
 {
-    drawMesh(shadeScale, clip, vertices, corners, count, r, g, b);
+    fillTriangle<false>(v0, v1, v2, colour, clip);
+}
+
+void drawMeshPlain(float shadeScale, const ClipRect& clip, const ProjectedVertex* vertices,
+                   const uint16_t (*corners)[3], int count, int r, int g, int b)
+{
+    drawMesh<false>(shadeScale, clip, vertices, corners, count, r, g, b);
+}
+
+#if ORVANTH_VECTORS
+void fillVector(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour,
+                const ClipRect& clip)
+{
+    fillTriangle<true>(v0, v1, v2, colour, clip);
+}
+
+void drawMeshVector(float shadeScale, const ClipRect& clip, const ProjectedVertex* vertices,
+                    const uint16_t (*corners)[3], int count, int r, int g, int b)
+{
+    drawMesh<true>(shadeScale, clip, vertices, corners, count, r, g, b);
+}
+#endif
+
+#if ORVANTH_VECTORS && defined(__x86_64__)
+#define WIDE_TARGET __attribute__((target("avx2,bmi2")))
+
+WIDE_TARGET void fillWide(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour,
+                const ClipRect& clip)
+{
+    fillTriangle<true>(v0, v1, v2, colour, clip);
 }
 
 WIDE_TARGET void drawMeshWide(float shadeScale, const ClipRect& clip, const ProjectedVertex* vertices,
                               const uint16_t (*corners)[3], int count, int r, int g, int b)
 {
-    drawMesh(shadeScale, clip, vertices, corners, count, r, g, b);
+    drawMesh<true>(shadeScale, clip, vertices, corners, count, r, g, b);
+}
+#endif
+
+inline void fill(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, uint16_t colour,
+                 const ClipRect& clip)
+{
+    switch (kernelForm()) {
+#if ORVANTH_VECTORS && defined(__x86_64__)
+    case KernelForm::Wide: fillWide(v0, v1, v2, colour, clip); return;
+#endif
+#if ORVANTH_VECTORS
+    case KernelForm::Vector: fillVector(v0, v1, v2, colour, clip); return;
+#endif
+    default: fillPlain(v0, v1, v2, colour, clip); return;
+    }
 }
 
 }  // namespace
@@ -589,56 +640,77 @@ ScreenVertex projectPoint(const Pipeline3D& pipeline, float wx, float wy, float 
 void projectVertex(const Pipeline3D& pipeline, float wx, float wy, float wz, float distance, float focal,
                    ProjectedVertex& out)
 {
-    projectAndConvert(pipeline, wx, wy, wz, distance, focal, out);
+#if ORVANTH_VECTORS
+    if (kernelForm() != KernelForm::Plain) {
+        projectAndConvertVector(pipeline, wx, wy, wz, distance, focal, out);
+        return;
+    }
+#endif
+    projectAndConvertPlain(pipeline, wx, wy, wz, distance, focal, out);
 }
 
+namespace {
+
+void projectVerticesPlain(const Pipeline3D& pipeline, const float* xyz, int count, float distance, float focal,
+                          ProjectedVertex* out)
+{
+    for (int i = 0; i < count; ++i, xyz += 3)
+        projectAndConvertPlain(pipeline, xyz[0], xyz[1], xyz[2], distance, focal, out[i]);
+}
+
+#if ORVANTH_VECTORS
 // Two points at a time, one in each lane of the two-lane double vectors:
-// the same operations in the same order as projectAndConvert, each lane
-// rounded as the scalar operation would be.
+// the same operations in the same order as projectAndConvertPlain, each
+// lane rounded as the scalar operation would be.
+void projectVerticesVector(const Pipeline3D& pipeline, const float* xyz, int count, float distance, float focal,
+                           ProjectedVertex* out)
+{
+    using simd::F32x2;
+    using simd::F64x2;
+    using simd::I32x2;
+    const float* m = pipeline.matrix.m;
+    F64x2 row[9];
+    for (int k = 0; k < 9; ++k)
+        row[k] = simd::splat<F64x2>(m[k]);
+    const double numerator = DepthNumerator;
+    int i = 0;
+    for (; i + 2 <= count; i += 2, xyz += 6, out += 2) {
+        const F64x2 x = {xyz[0], xyz[3]};
+        const F64x2 y = {xyz[1], xyz[4]};
+        const F64x2 z = {xyz[2], xyz[5]};
+        const F32x2 vx = __builtin_convertvector(row[0] * x + row[1] * y + row[2] * z, F32x2);
+        const F32x2 vy = __builtin_convertvector(row[3] * x + row[4] * y + row[5] * z, F32x2);
+        const F32x2 vz = __builtin_convertvector(row[6] * x + row[7] * y + row[8] * z, F32x2);
+        const F32x2 depth = __builtin_convertvector(__builtin_convertvector(vz, F64x2) + distance, F32x2);
+        const F64x2 depths = __builtin_convertvector(depth, F64x2);
+        const F64x2 f = focal / depths;
+        const I32x2 keys = __builtin_convertvector(numerator / depths, I32x2);
+        const F32x2 sx = __builtin_convertvector(__builtin_convertvector(vx, F64x2) * f + 320.0, F32x2);
+        const F32x2 sy = __builtin_convertvector(240.0 - f * __builtin_convertvector(vy, F64x2), F32x2);
+        const I32x2 rx = __builtin_convertvector(sx, I32x2);
+        const I32x2 ry = __builtin_convertvector(sy, I32x2);
+        for (int lane = 0; lane < 2; ++lane) {
+            out[lane].screen = ScreenVertex{sx[lane], sy[lane], depth[lane]};
+            out[lane].raster = RasterVertex{rx[lane], ry[lane], keys[lane]};
+        }
+    }
+    if (i < count)
+        projectAndConvertVector(pipeline, xyz[0], xyz[1], xyz[2], distance, focal, *out);
+}
+#endif
+
+}  // namespace
+
 void projectVertices(const Pipeline3D& pipeline, const float* xyz, int count, float distance, float focal,
                      ProjectedVertex* out)
 {
-    static_assert(sizeof(ProjectedVertex) == 24, "two projected vertices fill three vectors");
-    const float* m = pipeline.matrix.m;
-    __m128d row[9];
-    for (int k = 0; k < 9; ++k)
-        row[k] = _mm_set1_pd(m[k]);
-    const __m128d distances = _mm_set1_pd(distance);
-    const __m128d focals = _mm_set1_pd(focal);
-    const __m128d numerators = _mm_set1_pd(DepthNumerator);
-    const __m128d centreX = _mm_set1_pd(320.0);
-    const __m128d centreY = _mm_set1_pd(240.0);
-    int i = 0;
-    for (; i + 2 <= count; i += 2, xyz += 6, out += 2) {
-        const __m128d x = _mm_setr_pd(xyz[0], xyz[3]);
-        const __m128d y = _mm_setr_pd(xyz[1], xyz[4]);
-        const __m128d z = _mm_setr_pd(xyz[2], xyz[5]);
-        const __m128 vx = _mm_cvtpd_ps(_mm_add_pd(
-            _mm_add_pd(_mm_mul_pd(row[0], x), _mm_mul_pd(row[1], y)), _mm_mul_pd(row[2], z)));
-        const __m128 vy = _mm_cvtpd_ps(_mm_add_pd(
-            _mm_add_pd(_mm_mul_pd(row[3], x), _mm_mul_pd(row[4], y)), _mm_mul_pd(row[5], z)));
-        const __m128 vz = _mm_cvtpd_ps(_mm_add_pd(
-            _mm_add_pd(_mm_mul_pd(row[6], x), _mm_mul_pd(row[7], y)), _mm_mul_pd(row[8], z)));
-        const __m128 depth = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(vz), distances));
-        const __m128d depths = _mm_cvtps_pd(depth);
-        const __m128d f = _mm_div_pd(focals, depths);
-        const __m128i keys = _mm_cvttpd_epi32(_mm_div_pd(numerators, depths));
-        const __m128 sx = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(vx), f), centreX));
-        const __m128 sy = _mm_cvtpd_ps(_mm_sub_pd(centreY, _mm_mul_pd(f, _mm_cvtps_pd(vy))));
-        const __m128i rx = _mm_cvttps_epi32(sx);
-        const __m128i ry = _mm_cvttps_epi32(sy);
-        // [x y depth rx] [ry key] of each point, in the fields' order.
-        const __m128 xy = _mm_unpacklo_ps(sx, sy);
-        const __m128 dr = _mm_unpacklo_ps(depth, _mm_castsi128_ps(rx));
-        const __m128i rk = _mm_unpacklo_epi32(ry, keys);
-        char* bytes = reinterpret_cast<char*>(out);
-        _mm_storeu_ps(reinterpret_cast<float*>(bytes), _mm_movelh_ps(xy, dr));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + 16), rk);
-        _mm_storeu_ps(reinterpret_cast<float*>(bytes + 24), _mm_movehl_ps(dr, xy));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + 40), _mm_unpackhi_epi64(rk, rk));
+#if ORVANTH_VECTORS
+    if (kernelForm() != KernelForm::Plain) {
+        projectVerticesVector(pipeline, xyz, count, distance, focal, out);
+        return;
     }
-    if (i < count)
-        projectAndConvert(pipeline, xyz[0], xyz[1], xyz[2], distance, focal, *out);
+#endif
+    projectVerticesPlain(pipeline, xyz, count, distance, focal, out);
 }
 
 void drawTriangle(Pipeline3D& pipeline, const ScreenVertex& p0, const ScreenVertex& p1,
@@ -666,8 +738,19 @@ void drawProjectedTriangle(const Pipeline3D& pipeline, const ProjectedVertex& p0
 void drawProjectedTriangles(const Pipeline3D& pipeline, const ProjectedVertex* vertices,
                             const uint16_t (*corners)[3], int count, int r, int g, int b)
 {
-    if (wideProcessor())
+    switch (kernelForm()) {
+#if ORVANTH_VECTORS && defined(__x86_64__)
+    case KernelForm::Wide:
         drawMeshWide(pipeline.shadeScale, pipeline.clip, vertices, corners, count, r, g, b);
-    else
-        drawMeshBaseline(pipeline.shadeScale, pipeline.clip, vertices, corners, count, r, g, b);
+        return;
+#endif
+#if ORVANTH_VECTORS
+    case KernelForm::Vector:
+        drawMeshVector(pipeline.shadeScale, pipeline.clip, vertices, corners, count, r, g, b);
+        return;
+#endif
+    default:
+        drawMeshPlain(pipeline.shadeScale, pipeline.clip, vertices, corners, count, r, g, b);
+        return;
+    }
 }

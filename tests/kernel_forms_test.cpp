@@ -197,9 +197,19 @@ TEST_F(KernelForms, RandomTrianglesAgree)
             frame.fill(0x1234);
             clearDepthBuffer();
         };
+        // Every other round inside a clip rectangle, which cuts rows and
+        // the ends of spans.
+        ClipRect clip = WholeScreenClip;
+        if (round % 2 == 0) {
+            clip.left = static_cast<int32_t>(random() % 300);
+            clip.right = clip.left + static_cast<int32_t>(random() % 339);
+            clip.top = static_cast<int32_t>(random() % 200);
+            clip.bottom = clip.top + static_cast<int32_t>(random() % 279);
+        }
         expectSameThroughEveryForm(prepare, [&] {
             Pipeline3D pipeline;
             pipelineInit(pipeline, shadeScale);
+            pipeline.clip = clip;
             // Either winding: half of them face away and are culled.
             for (const Triangle& tri : triangles) {
                 drawTriangle(pipeline, tri.p[0], tri.p[1], tri.p[2], tri.r, tri.g, tri.b);
@@ -249,6 +259,8 @@ TEST_F(KernelForms, ProjectionAndMeshesAgree)
             frame.fill(0x4321);
             clearDepthBuffer();
         };
+        if (round % 2)
+            pipeline.clip = ClipRect{300, 200, 340, 260};
         expectSameThroughEveryForm(prepare, [&] {
             drawProjectedTriangles(pipeline, expected.data(), corners.data(), static_cast<int>(corners.size()), 255,
                                    155, 115);
