@@ -48,13 +48,16 @@ using simd::load;
 using simd::store;
 constexpr int VectorPixels = 8;
 
-void fillRowVector(uint16_t* p, int count, uint16_t colour)
+// The rows of a fill, the colour's vector made once for all of them.
+void fillRowsVector(uint16_t* p, int count, int rows, uint16_t colour)
 {
     const U16x8 c = simd::splat<U16x8>(colour);
-    int i = 0;
-    for (; i + VectorPixels <= count; i += VectorPixels)
-        store(p + i, c);
-    fillRowPlain(p + i, count - i, colour);
+    for (int row = 0; row < rows; ++row, p += ScreenWidth) {
+        int i = 0;
+        for (; i + VectorPixels <= count; i += VectorPixels)
+            store(p + i, c);
+        fillRowPlain(p + i, count - i, colour);
+    }
 }
 
 void copyRowKeyedVector(uint16_t* destination, const uint16_t* source, int count)
@@ -76,7 +79,11 @@ void blendRowHalfVector(uint16_t* p, int count, uint16_t half)
 }
 #else
 // Without vector code the plain forms stand in for the vector ones.
-constexpr auto fillRowVector = fillRowPlain;
+void fillRowsVector(uint16_t* p, int count, int rows, uint16_t colour)
+{
+    for (int row = 0; row < rows; ++row, p += ScreenWidth)
+        fillRowPlain(p, count, colour);
+}
 constexpr auto copyRowKeyedVector = copyRowKeyedPlain;
 constexpr auto blendRowHalfVector = blendRowHalfPlain;
 #endif
@@ -92,15 +99,13 @@ bool vectorRows()
 
 void fillRect(int start, int width, int height, int colour)
 {
-    const bool vector = vectorRows();
     uint16_t* p = FrameBuffer + start;
-    for (int row = 0; row < height; ++row) {
-        if (vector)
-            fillRowVector(p, width, static_cast<uint16_t>(colour));
-        else
-            fillRowPlain(p, width, static_cast<uint16_t>(colour));
-        p += ScreenWidth;
+    if (vectorRows()) {
+        fillRowsVector(p, width, height, static_cast<uint16_t>(colour));
+        return;
     }
+    for (int row = 0; row < height; ++row, p += ScreenWidth)
+        fillRowPlain(p, width, static_cast<uint16_t>(colour));
 }
 
 void fillBounds(int x0, int y0, int x1, int y1, int colour)
