@@ -23,20 +23,20 @@ uint16_t ColourBlue = 0;
 
 namespace {
 
-void fillRowPlain(uint16_t* p, int count, uint16_t colour)
+ORVANTH_SIMD_INLINE void fillRowPlain(uint16_t* p, int count, uint16_t colour)
 {
     for (int i = 0; i < count; ++i)
         p[i] = colour;
 }
 
-void copyRowKeyedPlain(uint16_t* destination, const uint16_t* source, int count)
+ORVANTH_SIMD_INLINE void copyRowKeyedPlain(uint16_t* destination, const uint16_t* source, int count)
 {
     for (int i = 0; i < count; ++i)
         if (source[i] != 0xFFFF)
             destination[i] = source[i];
 }
 
-void blendRowHalfPlain(uint16_t* p, int count, uint16_t half)
+ORVANTH_SIMD_INLINE void blendRowHalfPlain(uint16_t* p, int count, uint16_t half)
 {
     for (int i = 0; i < count; ++i)
         p[i] = static_cast<uint16_t>(((p[i] >> 1) & 0x7BEF) + half);
@@ -60,7 +60,7 @@ void fillRowsVector(uint16_t* p, int count, int rows, uint16_t colour)
     }
 }
 
-void copyRowKeyedVector(uint16_t* destination, const uint16_t* source, int count)
+ORVANTH_SIMD_INLINE void copyRowKeyedVector(uint16_t* destination, const uint16_t* source, int count)
 {
     int i = 0;
     for (; i + VectorPixels <= count; i += VectorPixels) {
@@ -70,7 +70,7 @@ void copyRowKeyedVector(uint16_t* destination, const uint16_t* source, int count
     copyRowKeyedPlain(destination + i, source + i, count - i);
 }
 
-void blendRowHalfVector(uint16_t* p, int count, uint16_t half)
+ORVANTH_SIMD_INLINE void blendRowHalfVector(uint16_t* p, int count, uint16_t half)
 {
     int i = 0;
     for (; i + VectorPixels <= count; i += VectorPixels)
