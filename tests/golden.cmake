@@ -5,7 +5,9 @@
 add_test(NAME GoldenShow60
   COMMAND sh -c "${ORVANTH_RUN} \"$<TARGET_FILE:orvanth-render>\" --data \"${CMAKE_BINARY_DIR}/data\" --crc > show60.crc && diff show60.crc \"${CMAKE_SOURCE_DIR}/tests/golden/show60.crc\" | head -20 && cmp -s show60.crc \"${CMAKE_SOURCE_DIR}/tests/golden/show60.crc\""
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-set_tests_properties(GoldenShow60 PROPERTIES TIMEOUT 600)
+# The longest test of every build (a minute under the cross build's
+# emulator): a high cost makes ctest start it first, beside the others.
+set_tests_properties(GoldenShow60 PROPERTIES TIMEOUT 600 COST 1000)
 
 # The same list from the rasteriser's baseline build (the one x86-64
 # processors without AVX2 take): both encodings must draw the same pixels.
@@ -13,5 +15,5 @@ if(ORVANTH_X86_64 AND ORVANTH_SIMD)
   add_test(NAME GoldenShow60Baseline
     COMMAND sh -c "ORVANTH_CPU=baseline \"$<TARGET_FILE:orvanth-render>\" --data \"${CMAKE_BINARY_DIR}/data\" --crc > show60-baseline.crc && diff show60-baseline.crc \"${CMAKE_SOURCE_DIR}/tests/golden/show60.crc\" | head -20 && cmp -s show60-baseline.crc \"${CMAKE_SOURCE_DIR}/tests/golden/show60.crc\""
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(GoldenShow60Baseline PROPERTIES TIMEOUT 600)
+  set_tests_properties(GoldenShow60Baseline PROPERTIES TIMEOUT 600 COST 900)
 endif()

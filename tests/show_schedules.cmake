@@ -17,7 +17,7 @@ if(TARGET orvanth-render AND TARGET orvanth_data AND NOT ORVANTH_RUN)
       COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/schedules/run_show.sh run $<TARGET_FILE:orvanth-render>
         ${CMAKE_BINARY_DIR}/data ${CMAKE_CURRENT_SOURCE_DIR}/schedules/show${rate}.runs schedule${rate}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(ShowSchedule${rate} PROPERTIES TIMEOUT 900 LABELS show)
+    set_tests_properties(ShowSchedule${rate} PROPERTIES TIMEOUT 900 LABELS show COST ${rate})
   endforeach()
 
   if(ORVANTH_SANITIZE)
@@ -26,7 +26,7 @@ if(TARGET orvanth-render AND TARGET orvanth_data AND NOT ORVANTH_RUN)
     add_test(NAME ShowLeakCheck
       COMMAND sh -c "\"$<TARGET_FILE:orvanth-render>\" --data \"${CMAKE_BINARY_DIR}/data\" --fps 25 --crc > leak_check.crc && tail -n 1 leak_check.crc | grep -q \"^quit \""
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(ShowLeakCheck PROPERTIES TIMEOUT 900 LABELS show
+    set_tests_properties(ShowLeakCheck PROPERTIES TIMEOUT 900 LABELS show COST 500
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
   endif()
 endif()
