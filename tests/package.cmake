@@ -1,10 +1,12 @@
 # The Debian package: built once by cpack, then its contents, lintian's
 # verdict, and the show unpacked into a scratch root and started from an
 # unrelated folder. Only in the normal build (a package of an instrumented
-# build is no package anyone installs), and only where Debian's tools are.
+# build is no package anyone installs; the plain-kernels build makes the same
+# package again, and a cross build's package cannot run here), and only
+# where Debian's tools are.
 find_program(DPKG_DEB_PROGRAM dpkg-deb)
 find_program(LINTIAN_PROGRAM lintian)
-if(NOT ORVANTH_SANITIZE AND DPKG_DEB_PROGRAM)
+if(NOT ORVANTH_SANITIZE AND ORVANTH_SIMD AND NOT ORVANTH_RUN AND DPKG_DEB_PROGRAM)
   set(ORVANTH_PACKAGE_CHECK sh ${CMAKE_CURRENT_SOURCE_DIR}/package/check_package.sh)
   add_test(NAME PackageBuild COMMAND ${ORVANTH_PACKAGE_CHECK} build ${CMAKE_BINARY_DIR})
   set_tests_properties(PackageBuild PROPERTIES FIXTURES_SETUP orvanth_package TIMEOUT 300)
