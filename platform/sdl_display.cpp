@@ -20,6 +20,10 @@
 // a protocol error about anything but the show's own window, or the
 // connection to the server lost, ends the program with a message and
 // NoDisplayStatus; the threads are stopped by the exit-time destructions.
+//
+// Every present asks the host (host.h) whether the frame is to be shown and
+// hands it over afterwards. A host that returns at the next refresh (a web
+// page) paces the presents as vsync would.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <strings.h>
@@ -32,6 +36,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/screen_fit.h"
 #include "render/framebuffer.h"
@@ -43,6 +48,7 @@ SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 uint16_t* memory = nullptr;
 bool vsynced = false;
+bool pacedByHost = false;  // the host returns from a present at the next refresh
 bool headlessVideo = false;
 int refreshHz = 60;
 std::chrono::steady_clock::time_point lastRefresh;
@@ -384,7 +390,7 @@ void displayPresent()
 {
     if (!texture || !memory)
         return;
-    if (!windowGone) {
+    if (!windowGone && platform::hostShowsFrame()) {
         const uint16_t* picture = memory + (FrameBufferLeadRows + pictureTop) * ScreenWidth;
         SDL_UpdateTexture(texture, nullptr, picture, ScreenWidth * 2);
         int w = 0, h = 0;
@@ -399,6 +405,7 @@ void displayPresent()
         SDL_RenderCopy(renderer, texture, nullptr, &target);
         SDL_RenderPresent(renderer);
     }
+    pacedByHost = platform::hostFramePresented(memory + FrameBufferLeadRows * ScreenWidth);
     pumpEvents();
 }
 
@@ -425,9 +432,9 @@ void displayClose()
 
 void displayWaitRetrace()
 {
-    // A vsynced present already waits for the refresh; without a screen
-    // there is nothing to wait for.
-    if (vsynced || headlessVideo || !window || windowGone)
+    // A vsynced or host-paced present already waits for the refresh;
+    // without a screen there is nothing to wait for.
+    if (vsynced || pacedByHost || headlessVideo || !window || windowGone)
         return;
     using namespace std::chrono;
     const auto period = duration_cast<steady_clock::duration>(duration<double>(1.0 / refreshHz));

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/common_data.h"
+#include "platform/host.h"
 #include "platform/platform.h"
 
 namespace {
@@ -58,3 +59,17 @@ void textMode()
 }
 
 }  // namespace sys
+
+namespace platform {
+
+bool hostShowsFrame()
+{
+    return true;
+}
+
+bool hostFramePresented(const uint16_t*)
+{
+    return false;  // a desktop window: the renderer's vsync, if any, has waited
+}
+
+}  // namespace platform

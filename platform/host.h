@@ -1,0 +1,26 @@
+// host.h - what the SDL display leaves to the program around it.
+//
+// At every present the display asks its host whether the frame is to be
+// shown, and hands it over afterwards. On a desktop every frame is shown and
+// nothing else happens (a vsynced renderer has already waited). In a web
+// page the host gives the browser its turn until the next animation frame,
+// which paces the show to the display; the page's check mode takes each
+// frame's checksum and shows only some of them. Each build links one host:
+// sdl_system.cpp on a desktop, web_system.cpp in the page, web_check.cpp in
+// the check.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+// Asked at every present: false when this frame need not reach the screen
+// (the check mode shows a few frames a second and the last). The present
+// then skips the upload; hostFramePresented is called all the same.
+bool hostShowsFrame();
+
+// Called after every present with the 640x480 pixels just shown. True when
+// a retrace wait has nothing left to wait for: the host returned at the
+// display's next refresh, or its frames are not shown at a display's pace.
+bool hostFramePresented(const uint16_t* frame);
+
+}  // namespace platform
