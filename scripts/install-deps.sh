@@ -10,7 +10,10 @@ PACKAGES="cmake g++ make pkg-config libsdl2-dev libopenmpt-dev libjpeg62-turbo-d
 libgtest-dev libgmock-dev googletest libbenchmark-dev \
 libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg xmp clang libclang-rt-dev time \
 libx11-dev xvfb openbox xdotool x11-apps x11-utils \
-dpkg-dev file lintian desktop-file-utils emscripten"
+dpkg-dev file lintian desktop-file-utils emscripten chromium"
+# The page's tests drive Chromium from Node.js; a machine with its own
+# Node.js keeps it.
+command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES nodejs npm"
 # The AArch64 cross build (cmake/aarch64-linux-gnu.cmake) on an x86-64
 # host: the cross compiler, qemu to run what it builds, and the target's
 # libraries from Debian's arm64 architecture beside the host's (multiarch;

@@ -1,0 +1,156 @@
+// web_check.cpp - the page's check mode: SDL's display, positions for music.
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <chrono>
+
+#include "platform/common_music.h"
+#include "platform/host.h"
+#include "platform/platform.h"
+#include "platform/web_check.h"
+
+namespace {
+
+std::function<bool(sys::PlayStatus&)> statusSource;
+std::function<void(const uint16_t*)> presentHook;
+std::function<bool()> showTest;
+bool playing = false;
+bool holdRequested = false;
+
+struct DummyModule {};
+DummyModule dummyModule;
+
+const auto clockStart = std::chrono::steady_clock::now();
+auto lastShown = clockStart;
+constexpr auto ShowEvery = std::chrono::milliseconds(50);
+bool showing = false;  // the frame being presented reaches the canvas
+
+EM_JS(void, tellPageFrameShown, (), {
+    if (Module.orvanthFramePresented)
+        Module.orvanthFramePresented();
+});
+
+EM_JS(void, waitForRelease, (), {
+    Asyncify.handleSleep(function(wakeUp) {
+        Module.orvanthRelease = function() {
+            Module.orvanthRelease = null;
+            try {
+                wakeUp();
+            } catch (e) {
+                if (!(e instanceof ExitStatus) && e !== 'unwind')
+                    throw e;
+            }
+        };
+        if (Module.orvanthHeld)
+            Module.orvanthHeld();
+    });
+});
+
+}  // namespace
+
+namespace webcheck {
+
+void setStatusSource(std::function<bool(sys::PlayStatus&)> source) { statusSource = std::move(source); }
+void setPresentHook(std::function<void(const uint16_t*)> hook) { presentHook = std::move(hook); }
+void setShowTest(std::function<bool()> test) { showTest = std::move(test); }
+
+void pressEsc()
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = SDLK_ESCAPE;
+    event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    SDL_PushEvent(&event);
+}
+
+void holdAfterPresent()
+{
+    holdRequested = true;
+}
+
+}  // namespace webcheck
+
+namespace sys {
+
+bool musicStartup()
+{
+    platform::clearMusicError();
+    return true;
+}
+
+bool musicDetect() { return true; }
+bool musicConfigure() { return true; }
+bool musicInit() { return true; }
+MusicModule* musicLoadModule(const char*) { return reinterpret_cast<MusicModule*>(&dummyModule); }
+
+bool musicPlayModule(MusicModule* module, int)
+{
+    if (!module) {
+        platform::setMusicError(platform::MusicErrorState, "no module to play");
+        return false;
+    }
+    playing = true;
+    return true;
+}
+
+bool musicGetPlayStatus(PlayStatus* status)
+{
+    *status = PlayStatus{};
+    if (playing && statusSource && !statusSource(*status)) {
+        platform::setMusicError(platform::MusicErrorState, "play status unavailable");
+        return false;
+    }
+    return true;
+}
+
+bool musicSongEnded() { return false; }
+
+bool musicStopModule(MusicModule*)
+{
+    playing = false;
+    return true;
+}
+
+bool musicFreeModule(MusicModule*) { return true; }
+bool musicClose() { return true; }
+
+uint32_t clockMillis()
+{
+    const auto now = std::chrono::steady_clock::now();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - clockStart).count());
+}
+
+void pauseMillis(int) {}
+void consoleWrite(const char*) {}
+void standardOutput(const char*) {}
+void textMode() {}
+
+}  // namespace sys
+
+namespace platform {
+
+bool hostShowsFrame()
+{
+    showing = std::chrono::steady_clock::now() - lastShown >= ShowEvery || (showTest && showTest());
+    return showing;
+}
+
+bool hostFramePresented(const uint16_t* frame)
+{
+    if (presentHook)
+        presentHook(frame);
+    if (showing)
+        tellPageFrameShown();
+    if (holdRequested) {
+        holdRequested = false;
+        waitForRelease();
+    }
+    if (showing) {
+        emscripten_sleep(0);  // the browser paints the canvas
+        lastShown = std::chrono::steady_clock::now();
+    }
+    return true;  // the passes run back to back: there is no refresh to wait for
+}
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+// web_system.cpp - clock, pauses, console text and pacing in a web page.
+//
+// The show runs on the page's own thread. Its loop is the driver's, as on a
+// desktop: wherever the driver would wait (a pause, a present) the program
+// hands control back to the browser and carries on from the same place when
+// the browser calls it again (emscripten's Asyncify). A present returns at
+// the page's next animation frame, so the show draws one pass per display
+// refresh; a pause returns after its time on a timer. In between, the
+// browser shows the frame, mixes the sound and delivers keys.
+//
+// The console and standard output are one panel of the page (the page's
+// orvanthConsole), written as the texts come, a dot at a time.
+#include <emscripten.h>
+
+#include <chrono>
+
+#include "platform/host.h"
+#include "platform/platform.h"
+
+namespace {
+
+const auto clockStart = std::chrono::steady_clock::now();
+
+// Tells the page a frame is on the canvas, then hands control to the
+// browser until its next animation frame. (The function is entered again
+// when the program resumes; the inner one runs once per wait.) The program
+// resumes inside the browser's callback and may end there: its exit is no
+// error of the page's.
+EM_JS(void, waitForAnimationFrame, (), {
+    Asyncify.handleSleep(function(wakeUp) {
+        if (Module.orvanthFramePresented)
+            Module.orvanthFramePresented();
+        requestAnimationFrame(function() {
+            try {
+                wakeUp();
+            } catch (e) {
+                if (!(e instanceof ExitStatus) && e !== 'unwind')
+                    throw e;
+            }
+        });
+    });
+});
+
+EM_JS(void, writeToPage, (const char* text), {
+    if (Module.orvanthConsole)
+        Module.orvanthConsole(UTF8ToString(text));
+});
+
+}  // namespace
+
+namespace sys {
+
+uint32_t clockMillis()
+{
+    const auto now = std::chrono::steady_clock::now();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - clockStart).count());
+}
+
+void pauseMillis(int ms)
+{
+    emscripten_sleep(static_cast<unsigned>(ms > 0 ? ms : 0));
+}
+
+void consoleWrite(const char* text)
+{
+    writeToPage(text);
+}
+
+void standardOutput(const char* text)
+{
+    writeToPage(text);
+}
+
+void textMode()
+{
+    // The console panel is always on the page.
+}
+
+}  // namespace sys
+
+namespace platform {
+
+bool hostShowsFrame()
+{
+    return true;
+}
+
+bool hostFramePresented(const uint16_t*)
+{
+    waitForAnimationFrame();
+    return true;
+}
+
+}  // namespace platform

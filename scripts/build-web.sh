@@ -1,0 +1,121 @@
+#!/bin/sh
+# Builds the show for web browsers into build-web/: index.html, the page's
+# script and style, orvanth.js/.wasm (the show), orvanth-check.js/.wasm (the
+# page's check mode) and the default data (orvanth.dat, "(velkora.xm").
+# Serve the folder over HTTP and open index.html (./demo.sh --web does).
+#
+# The program is built by Debian's emscripten from the same driver, scenes
+# and SDL platform layer as the native one. SDL2, libopenmpt, libjpeg-turbo
+# and zlib are built for wasm from Debian's source packages of exactly the
+# versions the native build links (the same song mixing, the same decoded
+# pictures). The source packages come through a private apt source list and
+# state directory; the system's own lists are never touched. The built
+# libraries are kept between runs in a cache folder, keyed by the versions,
+# the compiler and the recipe:
+#   ORVANTH_WEB_CACHE   the cache folder (default ~/.cache/orvanth-web)
+# A mirror that cannot be reached ends the build with a message, it does not
+# wait for ever.
+set -e
+cd "$(dirname "$0")/.."
+root=$(pwd)
+./scripts/install-deps.sh
+
+# Debian's emscripten finds acorn (its JavaScript optimiser's parser) here
+# when the machine's Node.js is not Debian's own.
+export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+jobs=$(nproc)
+
+# ---- The libraries -------------------------------------------------------
+# SDL2, libopenmpt and libjpeg-turbo: the source versions of the native
+# build's installed packages. zlib serves only the check mode's checksums,
+# which every version computes alike: the release's own version, whose
+# sources every mirror keeps (security updates' sources are not always
+# reachable where their binaries are).
+arch=$(dpkg --print-architecture)
+suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+source_version() {
+    dpkg-query -W -f='${source:Package}=${source:Version}' "$1:$arch"
+}
+packages="$(source_version libsdl2-dev) $(source_version libopenmpt-dev) $(source_version libjpeg62-turbo-dev) zlib/$suite"
+
+cache=${ORVANTH_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orvanth-web}
+mkdir -p "$cache"
+key=$( { echo "$packages"; emcc --version | head -n 1; cat web/libs/libs.mk web/libs/openmpt_xm_only.cpp; } |
+       sha256sum | cut -c1-16)
+libs="$cache/libs-$key"
+sources="$cache/sources-$key"
+
+# Each package into a folder of its own, through a private list of source
+# archives: the system's Debian entries as deb-src (or Debian's main mirror).
+fetch_sources() {
+    apt_dir="$cache/apt"
+    rm -rf "$apt_dir/parts"
+    mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial"
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] && grep -q '^URIs:.*debian' "$f" &&
+            sed 's/^Types:.*/Types: deb-src/' "$f" > "$apt_dir/parts/$(basename "$f")"
+    done
+    if [ -z "$(ls "$apt_dir/parts")" ]; then
+        printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+            "$suite" "$suite" > "$apt_dir/parts/debian.sources"
+    fi
+    apt_options="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$apt_dir/parts \
+-o Dir::State::Lists=$apt_dir/lists -o Dir::Cache=$apt_dir/cache -o APT::Sandbox::User=root \
+-o Acquire::http::Timeout=30 -o Acquire::https::Timeout=30 -o Acquire::Retries=2"
+    if ! timeout 300 apt-get $apt_options -qq update; then
+        echo "build-web.sh: the Debian mirror's source lists could not be fetched" >&2
+        exit 1
+    fi
+    for p in $packages; do
+        dir="$sources/${p%%[=/]*}"
+        [ -n "$(ls "$dir"/*.dsc 2>/dev/null)" ] && continue
+        rm -rf "$dir.part"
+        mkdir -p "$dir.part"
+        if ! (cd "$dir.part" && timeout 600 apt-get $apt_options -qq source --download-only "$p"); then
+            echo "build-web.sh: the source package $p could not be fetched from the Debian mirror" >&2
+            exit 1
+        fi
+        mv "$dir.part" "$dir"
+    done
+}
+
+if [ ! -f "$libs/built" ]; then
+    echo "Building SDL2, libopenmpt, libjpeg-turbo and zlib for wasm (cached in $libs)"
+    fetch_sources
+    work="$cache/work-$key.$$"
+    rm -rf "$work"
+    mkdir -p "$work/src"
+    trap 'rm -rf "$work"' EXIT
+    for p in $packages; do
+        name=${p%%[=/]*}
+        # dpkg-source checks the files against the .dsc that apt verified.
+        dpkg-source -x "$sources/$name/"*.dsc "$work/src/$name" > "$work/unpack.log" 2>&1 ||
+            { cat "$work/unpack.log" >&2; exit 1; }
+    done
+    make -s -f web/libs/libs.mk -j"$jobs" OUT="$work/out" \
+        SDL="$work/src/libsdl2" OPENMPT="$work/src/libopenmpt" \
+        JPEG="$work/src/libjpeg-turbo" ZLIB="$work/src/zlib"
+    rm -rf "$libs"
+    mkdir -p "$libs"
+    mv "$work/out/include" "$work/out/lib" "$libs/"
+    ls "$sources"/*/*.dsc | sed 's|.*/||' > "$libs/built"
+    rm -rf "$work" "$sources"
+    trap - EXIT
+fi
+
+# ---- The default data, from the native build ----------------------------
+if [ ! -f build/data/orvanth.dat ]; then
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
+    cmake --build build -j"$jobs" --target orvanth_data
+fi
+
+# ---- The show ------------------------------------------------------------
+emcmake cmake -S . -B build-web/cmake -DCMAKE_BUILD_TYPE=Release -DORVANTH_WEB_LIBS="$libs" > /dev/null
+cmake --build build-web/cmake -j"$jobs"
+
+out=build-web
+cp web/index.html web/page.js web/page.css "$out/"
+cp build-web/cmake/orvanth.js build-web/cmake/orvanth.wasm \
+   build-web/cmake/orvanth-check.js build-web/cmake/orvanth-check.wasm "$out/"
+cp build/data/orvanth.dat "build/data/(velkora.xm" "$out/"
+echo "The browser version is in $root/$out (serve it over HTTP and open index.html)"

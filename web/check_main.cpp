@@ -1,0 +1,92 @@
+// check_main.cpp - orvanth-check, the page's check mode.
+//
+// Runs the show's own driver, in the page, on the check machine
+// (platform/web_check.cpp): the display is the page's canvas as in the show,
+// the music is a list of song positions, one per pass. It writes what
+// `orvanth-render --positions FILE --crc` writes: "PASS POSITION CRC" for
+// every pass, then "quit N" when the timeline's end range ended the run, or
+// "end N" when the list ran out first. A second argument "hold" keeps the
+// last frame on the canvas until the page lets the program finish.
+//   orvanth-check FILE [hold]
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/demo.h"
+#include "driver/timeline.h"
+#include "platform/web_check.h"
+#include "tools/render/frame_crc.h"
+#include "tools/render/options.h"
+
+namespace {
+
+std::vector<uint32_t> positions;
+size_t passes = 0;  // passes begun
+uint32_t passPosition = 0;
+bool hold = false;
+
+bool readFile(const char* name, std::string& text)
+{
+    FILE* f = std::fopen(name, "rb");
+    if (!f)
+        return false;
+    char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, got);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+void onPresent(const uint16_t* frame)
+{
+    if (passes == 0)
+        return;  // the loading screen
+    std::printf("%zu %u %s\n", passes, static_cast<unsigned>(passPosition), crcHex(frameCrc(frame)).c_str());
+    const bool listDone = passes >= positions.size();
+    if (!QuitFlag && listDone)
+        webcheck::pressEsc();  // the loop ends after this pass
+    if (QuitFlag || listDone) {
+        const TimelineEntry* entry = findTimelineEntry(passPosition);
+        const bool quitByTimeline = QuitFlag && entry && entry->action == TimelineAction::EndMarker;
+        std::printf("%s %zu\n", quitByTimeline ? "quit" : "end", passes);
+        if (hold)
+            webcheck::holdAfterPresent();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: orvanth-check FILE [hold]\n");
+        return 1;
+    }
+    hold = argc > 2 && std::strcmp(argv[2], "hold") == 0;
+    std::string text;
+    std::string error;
+    if (!readFile(argv[1], text)) {
+        std::fprintf(stderr, "orvanth-check: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    if (!parsePositions(text, positions, error) || positions.empty()) {
+        std::fprintf(stderr, "orvanth-check: %s: %s\n", argv[1], error.empty() ? "no positions in the file" : error.c_str());
+        return 1;
+    }
+    webcheck::setStatusSource([](sys::PlayStatus& status) {
+        if (passes >= positions.size())
+            return false;
+        passPosition = positions[passes++];
+        status.position = passPosition / 64;
+        status.row = passPosition % 64;
+        return true;
+    });
+    webcheck::setPresentHook(onPresent);
+    // The last frame reaches the canvas: it is the one a held run shows.
+    webcheck::setShowTest([] { return passes > 0 && (QuitFlag || passes >= positions.size()); });
+    char* driverArgs[] = {argv[0], nullptr};
+    return demoMain(1, driverArgs);
+}
