@@ -1,0 +1,252 @@
+// page.test.mjs - the show's page in the system's Chromium, headless.
+//
+// Every test serves build-web/ on 127.0.0.1 itself and drives the page
+// through the DevTools protocol. The reference for what the page draws is
+// the native build: the golden checksum list, and orvanth-render's frames.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { goldenFile, launch, openPage, positionsOf, renderNative, serve, sleep } from './harness.mjs';
+import { decodePng } from './png.mjs';
+
+const golden = fs.readFileSync(goldenFile, 'utf8');
+const goldenPositions = positionsOf(golden);
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser.close(); });
+
+function firstDifference(got, want) {
+    const a = got.split('\n'), b = want.split('\n');
+    for (let i = 0; i < Math.max(a.length, b.length); ++i)
+        if (a[i] !== b[i])
+            return `line ${i + 1}: page "${a[i]}", expected "${b[i]}"`;
+    return 'none';
+}
+
+async function runCheck(list, { hold = false } = {}) {
+    const server = await serve({ extra: { 'list.positions': list } });
+    const page = await openPage(browser, server.url + 'index.html?check=list.positions' + (hold ? '&hold' : ''));
+    return { server, page };
+}
+
+test('check mode: the passes of the whole show give the checksums of tests/golden/show60.crc', async () => {
+    const { server, page } = await runCheck(goldenPositions.join('\n') + '\n');
+    try {
+        await page.waitForSelector('#result[data-done="1"]', { timeout: 600000 });
+        const lines = await page.$eval('#result', (e) => e.textContent);
+        assert.equal(await page.$eval('#result', (e) => e.dataset.status), '0');
+        assert.ok(lines === golden, 'first difference: ' + firstDifference(lines, golden));
+        assert.deepEqual(page.pageErrors, []);
+    } finally {
+        await page.close();
+        await server.close();
+    }
+});
+
+// RGB565 from the 8-bit channels a canvas shows: each channel back to the
+// nearest step of its 5 or 6 bits, whatever rounding widened it.
+function rgb565(r, g, b) {
+    return (Math.round(r * 31 / 255) << 11) | (Math.round(g * 63 / 255) << 5) | Math.round(b * 31 / 255);
+}
+
+test('the canvas at a known pass is the native frame\'s band, enlarged by whole pixels and centred on black', async () => {
+    // The fractal pyramid, well into its stretch: triangles, a picture and
+    // depth over the whole band.
+    const pass = goldenPositions.findIndex((p) => Number(p) >= 900) + 1;
+    const list = goldenPositions.slice(0, pass).join('\n') + '\n';
+    const { server, page } = await runCheck(list, { hold: true });
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orvanth-web-'));
+    try {
+        await page.waitForFunction(() => window.orvanthPage.held, { timeout: 120000 });
+        // A clip of the page as shown (an element screenshot redraws the
+        // page beyond the viewport, and the canvas comes out empty).
+        const clip = await page.evaluate(() => {
+            const r = document.getElementById('canvas').getBoundingClientRect();
+            return { x: r.left, y: r.top, width: r.width, height: r.height };
+        });
+        const shot = decodePng(await page.screenshot({ type: 'png', clip, captureBeyondViewport: false }));
+        const layout = await page.evaluate(() => {
+            const c = document.getElementById('canvas').getBoundingClientRect();
+            const s = document.getElementById('stage').getBoundingClientRect();
+            return {
+                scale: window.orvanthPage.scale,
+                canvas: [c.left, c.top, c.width, c.height],
+                stage: [s.left, s.top, s.width, s.height],
+                background: getComputedStyle(document.getElementById('stage')).backgroundColor,
+                last: document.getElementById('result').textContent.trim().split('\n').pop(),
+            };
+        });
+        await page.evaluate(() => window.orvanthPage.release());
+        await page.waitForSelector('#result[data-done="1"]', { timeout: 60000 });
+        assert.equal(layout.last, `end ${pass}`);
+
+        const scale = layout.scale;
+        assert.ok(scale >= 2, `a 1400x1000 page has room for the band at 2x at least (scale ${scale})`);
+        assert.deepEqual([shot.width, shot.height], [640 * scale, 360 * scale]);
+        // The largest whole number: one more would not fit the stage.
+        const [, , stageWidth, stageHeight] = layout.stage;
+        assert.ok(640 * (scale + 1) > stageWidth || 360 * (scale + 1) > stageHeight);
+        const [cx, cy, cw, ch] = layout.canvas;
+        assert.ok(Math.abs(cx + cw / 2 - (layout.stage[0] + stageWidth / 2)) <= 1, 'centred across');
+        assert.ok(Math.abs(cy + ch / 2 - (layout.stage[1] + stageHeight / 2)) <= 1, 'centred down');
+        assert.equal(layout.background, 'rgb(0, 0, 0)');
+
+        const dumpFile = path.join(scratch, 'frame.dmp');
+        const listFile = path.join(scratch, 'list.positions');
+        fs.writeFileSync(listFile, list);
+        renderNative(['--positions', listFile, '--dump', `${pass}:${dumpFile}`]);
+        const dump = fs.readFileSync(dumpFile);
+        let wrong = 0, firstWrong = '';
+        for (let y = 0; y < 360 * scale; ++y) {
+            for (let x = 0; x < 640 * scale; ++x) {
+                const at = 4 * (y * shot.width + x);
+                const seen = rgb565(shot.rgba[at], shot.rgba[at + 1], shot.rgba[at + 2]);
+                // Dump pixels are blue, green, red, 0, each field shifted up.
+                const d = 4 * ((60 + Math.floor(y / scale)) * 640 + Math.floor(x / scale));
+                const want = ((dump[d + 2] >> 3) << 11) | ((dump[d + 1] >> 2) << 5) | (dump[d] >> 3);
+                if (seen !== want && wrong++ === 0)
+                    firstWrong = `(${x}, ${y}): ${seen.toString(16)} instead of ${want.toString(16)}`;
+            }
+        }
+        assert.equal(wrong, 0, `${wrong} screenshot pixels differ from the native frame, first at ${firstWrong}`);
+    } finally {
+        fs.rmSync(scratch, { recursive: true, force: true });
+        await page.close();
+        await server.close();
+    }
+});
+
+// The song's time at which the show first reaches a position, from the
+// golden list (pass n shows the moment (n - 1) / 60 s).
+function songTimeOf(position) {
+    const pass = goldenPositions.findIndex((p) => Number(p) >= position);
+    return pass / 60;
+}
+
+async function startShow(page) {
+    await page.waitForFunction(() => window.orvanthPage.state === 'ready', { timeout: 60000 });
+    await page.click('#start');
+    await page.waitForFunction(() => window.orvanthPage.musicPosition() > 0, { timeout: 60000 });
+}
+
+describe('the show, live', () => {
+    let server, page;
+    before(async () => {
+        server = await serve();
+        page = await openPage(browser, server.url + 'index.html');
+        await startShow(page);
+    });
+    after(async () => {
+        await page.close();
+        await server.close();
+    });
+
+    test('after the start button the music plays and the play status follows it', async () => {
+        const samples = [];
+        for (let i = 0; i < 9; ++i) {
+            samples.push(await page.evaluate(() => ({
+                time: window.orvanthPage.audioTime(),
+                position: window.orvanthPage.musicPosition(),
+                wall: performance.now() / 1000,
+            })));
+            await sleep(300);
+        }
+        for (let i = 1; i < samples.length; ++i) {
+            assert.ok(samples[i].time > samples[i - 1].time, 'the AudioContext time advances');
+            assert.ok(samples[i].position >= samples[i - 1].position, 'the position never goes back');
+        }
+        const first = samples[0], last = samples[samples.length - 1];
+        const audio = last.time - first.time;
+        const wall = last.wall - first.wall;
+        assert.ok(Math.abs(audio - wall) < 0.15 * wall, `the audio clock runs in real time (${audio} s in ${wall} s)`);
+        assert.ok(last.position > first.position, 'the song moves on');
+        // The song's own time between the rows reported matches the
+        // audio time between the readings, within a row and a reading.
+        const song = songTimeOf(last.position) - songTimeOf(first.position);
+        assert.ok(Math.abs(song - audio) < 0.3, `rows ${first.position}..${last.position} span ${song} s of the song, heard in ${audio} s`);
+        assert.ok(await page.evaluate(() => window.orvanthPage.presents) > 30, 'frames are being shown');
+    });
+
+    test('d offers the frame on screen as fN.dmp', async () => {
+        await page.keyboard.press('d');
+        await page.waitForSelector('#dumps a', { timeout: 10000 });
+        const link = await page.$eval('#dumps a', (a) => ({ name: a.download, size: Number(a.dataset.size), href: a.href }));
+        assert.match(link.name, /^f[1-9][0-9]*\.dmp$/);
+        assert.equal(link.size, 640 * 480 * 4);
+        const bytes = await page.evaluate(async (href) => Array.from(new Uint8Array(await (await fetch(href)).arrayBuffer())), link.href);
+        assert.equal(bytes.length, 640 * 480 * 4);
+        let lit = 0;
+        for (let i = 0; i < bytes.length; i += 4) {
+            assert.equal(bytes[i + 3], 0);
+            assert.equal(bytes[i] & 7 | bytes[i + 1] & 3 | bytes[i + 2] & 7, 0);
+            lit += bytes[i] | bytes[i + 1] | bytes[i + 2] ? 1 : 0;
+        }
+        assert.ok(lit > 640 * 100, 'the dump holds a picture');
+    });
+
+    test('Alt+Enter and the button switch the stage to full screen and back', async () => {
+        const full = () => page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id);
+        await page.keyboard.down('Alt');
+        await page.keyboard.press('Enter');
+        await page.keyboard.up('Alt');
+        await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+        assert.equal(await full(), 'stage');
+        await page.keyboard.down('Alt');
+        await page.keyboard.press('Enter');
+        await page.keyboard.up('Alt');
+        await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+        await page.click('#fullscreen');
+        await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+        assert.equal(await full(), 'stage');
+        await page.evaluate(() => document.exitFullscreen());
+        await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+        assert.equal(await page.evaluate(() => window.orvanthPage.state), 'running', 'the show goes on');
+    });
+
+    test('Esc ends the show and the page shows the frame-rate line', async () => {
+        await page.keyboard.press('Escape');
+        await page.waitForFunction(() => window.orvanthPage.state !== 'running', { timeout: 10000 });
+        assert.equal(await page.evaluate(() => window.orvanthPage.exitStatus), 0);
+        const notice = await page.$eval('#notice', (e) => ({ hidden: e.hidden, text: e.querySelector('#notice-text').textContent }));
+        assert.equal(notice.hidden, false);
+        assert.match(notice.text, /Orvanth at +[0-9]+\.[0-9]{4} frames\/sec/);
+        assert.match(await page.$eval('#console', (e) => e.textContent), /Orvanth at +[0-9]+\.[0-9]{4} frames\/sec\n/);
+        assert.deepEqual(page.pageErrors, []);
+    });
+});
+
+describe('data the page cannot use is explained on the page', () => {
+    const cases = [
+        { what: 'a missing orvanth.dat', serve: { missing: ['orvanth.dat'] }, says: /"orvanth\.dat".*404/s },
+        { what: 'a missing (velkora.xm', serve: { missing: ['(velkora.xm'] }, says: /"\(velkora\.xm".*404/s },
+        { what: 'a missing program', serve: { missing: ['orvanth.wasm'] }, says: /"orvanth\.wasm".*404/s },
+        { what: 'a damaged orvanth.dat', serve: { replaced: { 'orvanth.dat': Buffer.from('no pictures in here\n') } },
+          start: true, says: /"orvanth\.dat" are missing or damaged/ },
+        { what: 'a damaged (velkora.xm', serve: { replaced: { '(velkora.xm': Buffer.alloc(4000, 0x5a) } },
+          start: true, says: /"\(velkora\.xm" could not be played/ },
+    ];
+    for (const c of cases) {
+        test(c.what, async () => {
+            const server = await serve(c.serve);
+            const page = await openPage(browser, server.url + 'index.html');
+            try {
+                if (c.start) {
+                    await page.waitForFunction(() => window.orvanthPage.state === 'ready', { timeout: 60000 });
+                    await page.click('#start');
+                }
+                await page.waitForFunction(() => window.orvanthPage.state === 'failed', { timeout: 60000 });
+                const notice = await page.$eval('#notice', (e) => ({ hidden: e.hidden, text: e.querySelector('#notice-text').textContent }));
+                assert.equal(notice.hidden, false, 'the message is on the stage, not a blank canvas');
+                assert.match(notice.text, c.says);
+                assert.equal(await page.$eval('#start', (b) => !b.hidden && !b.disabled), false, 'no start');
+            } finally {
+                await page.close();
+                await server.close();
+            }
+        });
+    }
+});
