@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/common_music.h"
+#include "platform/common_data.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/web_check.h"
@@ -125,6 +126,11 @@ void pauseMillis(int) {}
 void consoleWrite(const char*) {}
 void standardOutput(const char*) {}
 void textMode() {}
+
+bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error)
+{
+    return platform::readDataFileFromDirectory(name, bytes, error);
+}
 
 }  // namespace sys
 

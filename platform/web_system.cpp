@@ -1,4 +1,4 @@
-// web_system.cpp - clock, pauses, console text and pacing in a web page.
+// web_system.cpp - clock, pauses, console text, data files and pacing in a web page.
 //
 // The show runs on the page's own thread. Its loop is the driver's, as on a
 // desktop: wherever the driver would wait (a pause, a present) the program
@@ -9,11 +9,14 @@
 // browser shows the frame, mixes the sound and delivers keys.
 //
 // The console and standard output are one panel of the page (the page's
-// orvanthConsole), written as the texts come, a dot at a time.
+// orvanthConsole), written as the texts come, a dot at a time. The page has
+// fetched the data files into the program's file system, in the current
+// directory, and they are read from there as from a disk.
 #include <emscripten.h>
 
 #include <chrono>
 
+#include "platform/common_data.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 
@@ -69,6 +72,12 @@ void consoleWrite(const char* text)
 void standardOutput(const char* text)
 {
     writeToPage(text);
+}
+
+// The page has put the fetched files into the program's file system.
+bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error)
+{
+    return platform::readDataFileFromDirectory(name, bytes, error);
 }
 
 void textMode()
