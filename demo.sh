@@ -2,8 +2,13 @@
 # Builds everything (installing what is missing), writes the default data to
 # build/data/ and plays the show there. Where no display can be opened, the
 # show is rendered to build/orvanth.mp4 instead.
+#   ./demo.sh --web   builds the browser version and serves it on 127.0.0.1
 set -e
 cd "$(dirname "$0")"
+if [ "$1" = "--web" ]; then
+    ./scripts/build-web.sh
+    exec python3 scripts/serve-web.py build-web
+fi
 ./scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build -j"$(nproc)"

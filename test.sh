@@ -4,8 +4,8 @@
 # address and undefined-behaviour sanitizers; the plain kernels alone and
 # the AArch64 cross build (under qemu), each on the unit tests and the
 # golden list; the core library compiled for WebAssembly; then, where clang
-# is installed, each fuzzer for a short while. Every build treats warnings
-# as errors.
+# is installed, each fuzzer for a short while; then the browser version and
+# its tests in headless Chromium. Every build treats warnings as errors.
 set -e
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -49,3 +49,8 @@ if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
 else
     echo "test.sh: clang not found, the fuzzers are not run"
 fi
+
+# The browser version (build-web/) and its tests in headless Chromium, against
+# the native build's frames.
+./scripts/build-web.sh
+./tests/web/run.sh
