@@ -20,20 +20,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "bench/scene_frames.h"
 #include "driver/demo.h"
 #include "driver/images.h"
 #include "render/framebuffer.h"
 #include "render/pipeline3d.h"
 #include "render/tube.h"
-#include "scenes/blue_plasma.h"
-#include "scenes/flame_panels.h"
-#include "scenes/image_plasma.h"
 #include "scenes/pyramid.h"
-#include "scenes/ring_tube.h"
 #include "scenes/sphere_tube.h"
-#include "scenes/strip_scroller.h"
 
 namespace {
 
@@ -59,18 +56,6 @@ double median(std::vector<double>& samples)
 {
     std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
     return samples[samples.size() / 2];
-}
-
-bool setUpShow()
-{
-    if (!openDisplay())
-        return false;
-    sys::setDataDirectory(ORVANTH_BINARY_DIR "/data");
-    loadImageBank();
-    if (!checkImageBank())
-        return false;
-    initScenes();
-    return true;
 }
 
 // Each iteration timed on its own, and the yardstick between them.
@@ -112,21 +97,17 @@ void BM_FrameCopy(benchmark::State& state)
     });
 }
 
-void BM_ImagePlasma(benchmark::State& state) { runFrames(state, [] { imagePlasmaFrame(0); }); }
-void BM_FlamePanels(benchmark::State& state) { runFrames(state, [] { flamePanelsFrame(); }); }
-void BM_SphereTube(benchmark::State& state) { runFrames(state, [] { sphereTubeFrame(); }); }
-void BM_Pyramid(benchmark::State& state) { runFrames(state, [] { pyramidFrame(); }); }
-void BM_BluePlasma(benchmark::State& state) { runFrames(state, [] { bluePlasmaFrame(1); }); }
-void BM_RingTube(benchmark::State& state) { runFrames(state, [] { ringTubeFrame(); }); }
-void BM_EndPicture(benchmark::State& state) { runFrames(state, [] { endPictureFrame(1); }); }
-// The strip stops once it has passed: keep it moving with the full band covered.
-void BM_StripScroller(benchmark::State& state)
+void BM_Scene(benchmark::State& state, const SceneFrame* scene)
 {
-    runFrames(state, [] {
-        if (stripScrollPosition() > 1520)
-            stripScrollerSetState(0, 1);
-        stripScrollerFrame(1);
-    });
+    runFrames(state, scene->frame);
+}
+
+// The scenes, in the table's order, as BM_<name>.
+bool registerScenes()
+{
+    for (int i = 0; i < SceneFrameCount; ++i)
+        benchmark::RegisterBenchmark((std::string("BM_") + SceneFrames[i].name).c_str(), BM_Scene, &SceneFrames[i]);
+    return true;
 }
 
 // drawTriangle itself, on the triangles of the pyramid and of the sphere-path
@@ -233,14 +214,8 @@ void BM_ClearDepthBuffer(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_FrameCopy);
-BENCHMARK(BM_ImagePlasma);
-BENCHMARK(BM_FlamePanels);
-BENCHMARK(BM_SphereTube);
-BENCHMARK(BM_Pyramid);
-BENCHMARK(BM_BluePlasma);
-BENCHMARK(BM_RingTube);
-BENCHMARK(BM_StripScroller);
-BENCHMARK(BM_EndPicture);
+// Registered here, between the static registrations, to keep this order.
+[[maybe_unused]] const bool scenesRegistered = registerScenes();
 BENCHMARK(BM_DrawTrianglePyramid);
 BENCHMARK(BM_DrawTriangleTube);
 BENCHMARK(BM_FillRectBand);
@@ -253,7 +228,7 @@ BENCHMARK(BM_ClearDepthBuffer);
 
 int main(int argc, char** argv)
 {
-    if (!setUpShow()) {
+    if (!setUpShow(ORVANTH_BINARY_DIR "/data")) {
         std::fprintf(stderr, "orvanth-bench: the default data in %s/data is missing or unusable\n",
                      ORVANTH_BINARY_DIR);
         return 2;

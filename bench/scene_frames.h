@@ -1,0 +1,19 @@
+// scene_frames.h - the show set up as it runs, and one frame of each scene.
+//
+// Shared by the benchmarks (scenes_bench.cpp on Google Benchmark, and
+// scene_times.cpp, which times the same frames natively and in a browser).
+// Each frame routine is called in steady state: after its first call, with
+// the scene's own state advancing from call to call.
+#pragma once
+
+struct SceneFrame {
+    const char* name;
+    void (*frame)();
+};
+
+extern const SceneFrame SceneFrames[];
+extern const int SceneFrameCount;
+
+// The headless display, the pictures from the data directory, every
+// scene's tables. False when the data is missing or unusable.
+bool setUpShow(const char* dataDirectory);
