@@ -4,6 +4,7 @@
 # build in build/ (orvanth-render and the golden list are the reference).
 # puppeteer-core comes from the npm registry as package-lock.json pins it;
 # a registry that cannot be reached ends the run with a message.
+#   tests/web/run.sh [--install-only]
 set -e
 cd "$(dirname "$0")"
 if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
@@ -12,4 +13,5 @@ if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modu
         exit 1
     fi
 fi
+[ "$1" = "--install-only" ] && exit 0
 exec node --test --test-concurrency=1 --test-reporter=spec page.test.mjs

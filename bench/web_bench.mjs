@@ -1,0 +1,169 @@
+// web_bench.mjs - what the browser version costs, in the system's Chromium
+// (headless, 60 Hz). Run by bench/web_bench.sh, which builds what it needs.
+//
+//   node bench/web_bench.mjs scenes [SECONDS]   each scene's frame time in
+//       wasm (SIMD128) against the same scene natively, in the same run
+//   node bench/web_bench.mjs frames             the live page over the whole
+//       show: frames dropped, counted from requestAnimationFrame timestamps
+//   node bench/web_bench.mjs bytes              what a first visit transfers
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+import { launch, nativeDir, openPage, serve, sleep, webDir } from '../tests/web/harness.mjs';
+
+function parseTimes(text) {
+    const times = new Map();
+    for (const line of text.split('\n')) {
+        const m = line.match(/^(\w+) ([0-9.]+)$/);
+        if (m)
+            times.set(m[1], Number(m[2]));
+    }
+    return times;
+}
+
+// The scene-times program in a bare page of its own, on the page's data.
+const sceneTimesPage = `<!DOCTYPE html><meta charset="utf-8"><pre id="out"></pre>
+<script src="orvanth-scene-times.js"></script>
+<script>
+(async () => {
+  const out = document.getElementById('out');
+  const archive = new Uint8Array(await (await fetch('orvanth.dat')).arrayBuffer());
+  await createOrvanthSceneTimes({
+    arguments: ['.', new URLSearchParams(location.search).get('seconds')],
+    preRun: [(m) => m.FS.writeFile('orvanth.dat', archive)],
+    print: (line) => { out.textContent += line + '\\n'; },
+    printErr: (line) => { out.textContent += line + '\\n'; },
+    onExit: (status) => { out.dataset.done = String(status); },
+  });
+})();
+</script>`;
+
+// Native and wasm take turns three times; each scene's figure is its best
+// median of the three, so that a busy spell of a shared machine does not
+// decide the ratio.
+async function scenes(seconds) {
+    const browser = await launch();
+    const server = await serve({ extra: { 'scene-times.html': sceneTimesPage } });
+    const best = (into, times) => {
+        for (const [name, t] of times)
+            into.set(name, Math.min(into.get(name) ?? Infinity, t));
+    };
+    const nat = new Map(), wasm = new Map();
+    try {
+        for (let turn = 0; turn < 3; ++turn) {
+            const native = spawnSync(path.join(nativeDir, 'orvanth-scene-times'), [path.join(nativeDir, 'data'), String(seconds)]);
+            if (native.status !== 0)
+                throw new Error('orvanth-scene-times: ' + native.stderr);
+            best(nat, parseTimes(native.stdout.toString()));
+            const page = await openPage(browser, server.url + 'scene-times.html?seconds=' + seconds);
+            await page.waitForSelector('#out[data-done]', { timeout: (seconds + 60) * 1000 });
+            best(wasm, parseTimes(await page.$eval('#out', (e) => e.textContent)));
+            await page.close();
+        }
+        console.log('scene frame times, best of three medians (us): native x86-64 | wasm SIMD128 in Chromium | ratio');
+        for (const [name, n] of nat) {
+            const w = wasm.get(name);
+            console.log(`  ${name.padEnd(14)} ${n.toFixed(1).padStart(8)} ${w.toFixed(1).padStart(9)} ${(w / n).toFixed(2).padStart(7)}x`);
+        }
+    } finally {
+        await server.close();
+        await browser.close();
+    }
+}
+
+async function frames() {
+    const browser = await launch();
+    const server = await serve();
+    try {
+        const page = await openPage(browser, server.url + 'index.html');
+        // Every animation frame's timestamp and the passes shown by then,
+        // from the start button to the end of the show.
+        await page.evaluate(() => {
+            window.frameLog = [];
+            const tick = (t) => {
+                const p = window.orvanthPage;
+                window.frameLog.push([t, p.presents, p.state === 'running' ? p.musicPosition() : -1]);
+                if (p.state === 'loading' || p.state === 'ready' || p.state === 'running')
+                    requestAnimationFrame(tick);
+            };
+            requestAnimationFrame(tick);
+        });
+        await page.waitForFunction(() => window.orvanthPage.state === 'ready', { timeout: 60000 });
+        await page.click('#start');
+        await page.waitForFunction(() => window.orvanthPage.state !== 'running', { timeout: 900000, polling: 1000 });
+        const log = await page.evaluate(() => window.frameLog);
+        const status = await page.evaluate(() => window.orvanthPage.exitStatus);
+        // From the first pass of the show to the last.
+        const shown = log.filter(([, presents, position]) => presents > 0 && position > 0);
+        const period = 1000 / 60;
+        let dropped = 0, longest = 0, noNewPass = 0;
+        const where = new Map();
+        for (let i = 1; i < shown.length; ++i) {
+            const gap = shown[i][0] - shown[i - 1][0];
+            const missed = Math.max(0, Math.round(gap / period) - 1);
+            dropped += missed;
+            longest = Math.max(longest, gap);
+            if (missed)
+                where.set(shown[i][2] >> 6, (where.get(shown[i][2] >> 6) || 0) + missed);
+            if (shown[i][1] === shown[i - 1][1])
+                noNewPass++;
+        }
+        const seconds = (shown[shown.length - 1][0] - shown[0][0]) / 1000;
+        console.log(`live page, whole show (exit status ${status}): ${shown.length} animation frames in ${seconds.toFixed(1)} s`);
+        console.log(`  frames dropped: ${dropped} (${(100 * dropped / (shown.length + dropped)).toFixed(2)} %), longest gap ${longest.toFixed(1)} ms`);
+        console.log(`  animation frames without a new pass: ${noNewPass}`);
+        if (where.size)
+            console.log('  dropped by song order: ' + [...where].map(([o, n]) => `${o}:${n}`).join(' '));
+        console.log('  ' + (await page.$eval('#console', (e) => e.textContent)).match(/Orvanth at .*/)[0]);
+    } finally {
+        await server.close();
+        await browser.close();
+    }
+}
+
+async function bytes() {
+    const browser = await launch();
+    const server = await serve();
+    try {
+        const page = await browser.newPage();
+        const cdp = await page.createCDPSession();
+        await cdp.send('Network.enable');
+        await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+        const urls = new Map();
+        const sizes = new Map();
+        cdp.on('Network.requestWillBeSent', (e) => urls.set(e.requestId, decodeURIComponent(new URL(e.request.url).pathname.slice(1))));
+        cdp.on('Network.loadingFinished', (e) => sizes.set(urls.get(e.requestId), e.encodedDataLength));
+        await page.goto(server.url + 'index.html');
+        await page.waitForFunction(() => window.orvanthPage.state === 'ready', { timeout: 60000 });
+        await page.click('#start');
+        await page.waitForFunction(() => window.orvanthPage.musicPosition() > 0, { timeout: 60000 });
+        await sleep(1000);
+        let total = 0, gzipped = 0;
+        console.log('a first visit transfers (bytes on the wire, with headers | the file gzipped):');
+        for (const [name, size] of [...sizes].sort((a, b) => b[1] - a[1])) {
+            const file = path.join(webDir, name);
+            const gz = fs.existsSync(file) ? zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length : 0;
+            total += size;
+            gzipped += gz;
+            console.log(`  ${name.padEnd(20)} ${String(size).padStart(9)} ${String(gz).padStart(9)}`);
+        }
+        console.log(`  ${'in all'.padEnd(20)} ${String(total).padStart(9)} ${String(gzipped).padStart(9)}`);
+    } finally {
+        await server.close();
+        await browser.close();
+    }
+}
+
+const [what, arg] = process.argv.slice(2);
+if (what === 'scenes')
+    await scenes(Number(arg) || 8);
+else if (what === 'frames')
+    await frames();
+else if (what === 'bytes')
+    await bytes();
+else {
+    console.error('usage: node bench/web_bench.mjs scenes [SECONDS] | frames | bytes');
+    process.exit(1);
+}
