@@ -1,4 +1,4 @@
-// host.h - what the SDL display leaves to the program around it.
+// host.h - what the SDL layer leaves to the program around it.
 //
 // At every present the display asks its host whether the frame is to be
 // shown, and hands it over afterwards. On a desktop every frame is shown and
@@ -8,6 +8,12 @@
 // frame's checksum and shows only some of them. Each build links one host:
 // sdl_system.cpp on a desktop, web_system.cpp in the page, web_check.cpp in
 // the check.
+//
+// The sound output asks it how large a device buffer to take and how late
+// the device's sound reaches the ear beyond that buffer. A desktop mixes on
+// SDL's audio thread and keeps the buffer small; a page mixes on its only
+// thread between frames and takes a larger one, and its audio context
+// reports its own latency.
 #pragma once
 #include <cstdint>
 
@@ -22,5 +28,11 @@ bool hostShowsFrame();
 // a retrace wait has nothing left to wait for: the host returned at the
 // display's next refresh, or its frames are not shown at a display's pace.
 bool hostFramePresented(const uint16_t* frame);
+
+// Frames of 48 kHz stereo in each buffer the sound device is asked for.
+int hostAudioBufferFrames();
+// Seconds from a buffer's start on the device to the ear, beyond the
+// buffers themselves (0 where nobody says).
+double hostAudioOutputLatency();
 
 }  // namespace platform

@@ -4,8 +4,10 @@
 // the mixer records which order, pattern and row it starts at, keyed by the
 // running sample count. Play status looks up the sample now leaving the
 // device (samples handed over, minus the device's buffer, plus the time
-// since the last hand-over) so the show follows the row being heard, not
-// the row being mixed. The device buffer is kept small (512 frames).
+// since the last hand-over, less the latency the host knows of beyond the
+// buffer) so the show follows the row being heard, not the row being mixed.
+// The host (host.h) chooses the buffer: small on a desktop (512 frames),
+// larger in a web page, where the mixing shares the page's thread.
 //
 // Besides SDL's output devices there is the silent device: a timer thread
 // that pulls the song from libopenmpt in real time and throws the sound
@@ -28,11 +30,11 @@
 #include <vector>
 
 #include "platform/common_music.h"
+#include "platform/host.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr int DeviceFrames = 512;
 constexpr int MixPiece = 256;
 
 enum class Device { None, Default, Named, Silent };
@@ -42,7 +44,7 @@ Device chosen = Device::None;
 std::string chosenName;
 
 SDL_AudioDeviceID deviceId = 0;
-int deviceBufferFrames = DeviceFrames;
+int deviceBufferFrames = 0;  // what the device took
 
 std::mutex songMutex;  // guards song against the mixing threads
 std::unique_ptr<platform::Song> song;
@@ -91,15 +93,14 @@ void audioCallback(void*, Uint8* stream, int bytes)
     mix(reinterpret_cast<int16_t*>(stream), bytes / 4);
 }
 
-// 48 kHz 16-bit stereo in small buffers, so the row heard stays close to
-// the row mixed.
+// 48 kHz 16-bit stereo in buffers of the host's size.
 SDL_AudioSpec wantedSpec(SDL_AudioCallback callback)
 {
     SDL_AudioSpec want{};
     want.freq = platform::SongSampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = DeviceFrames;
+    want.samples = static_cast<Uint16>(platform::hostAudioBufferFrames());
     want.callback = callback;
     return want;
 }
@@ -125,7 +126,8 @@ uint64_t sampleBeingHeard()
     const uint64_t handOver = lastHandOverFrames.load();
     const double since = static_cast<double>(SDL_GetPerformanceCounter() - lastHandOverTicks.load()) /
                          static_cast<double>(SDL_GetPerformanceFrequency());
-    const double heard = static_cast<double>(handOver) - deviceBufferFrames + since * platform::SongSampleRate;
+    const double heard = static_cast<double>(handOver) - deviceBufferFrames +
+                         (since - platform::hostAudioOutputLatency()) * platform::SongSampleRate;
     if (heard <= 0.0)
         return 0;
     const uint64_t h = static_cast<uint64_t>(heard);

@@ -72,4 +72,15 @@ bool hostFramePresented(const uint16_t*)
     return false;  // a desktop window: the renderer's vsync, if any, has waited
 }
 
+// Small, so that the row heard stays close to the row mixed.
+int hostAudioBufferFrames()
+{
+    return 512;
+}
+
+double hostAudioOutputLatency()
+{
+    return 0.0;
+}
+
 }  // namespace platform

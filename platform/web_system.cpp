@@ -44,6 +44,15 @@ EM_JS(void, waitForAnimationFrame, (), {
     });
 });
 
+// What the audio context SDL plays through says of its own latency: the
+// processing (baseLatency) and the way to the speakers (outputLatency).
+EM_JS(double, audioContextLatency, (), {
+    var context = Module.SDL2 && Module.SDL2.audioContext;
+    if (!context)
+        return 0;
+    return (context.baseLatency || 0) + (context.outputLatency || 0);
+});
+
 EM_JS(void, writeToPage, (const char* text), {
     if (Module.orvanthConsole)
         Module.orvanthConsole(UTF8ToString(text));
@@ -98,6 +107,18 @@ bool hostFramePresented(const uint16_t*)
 {
     waitForAnimationFrame();
     return true;
+}
+
+// The sound is mixed on the page's thread between frames: 43 ms ride out a
+// frame drawn late.
+int hostAudioBufferFrames()
+{
+    return 2048;
+}
+
+double hostAudioOutputLatency()
+{
+    return audioContextLatency();
 }
 
 }  // namespace platform
