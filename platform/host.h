@@ -19,6 +19,11 @@
 
 namespace platform {
 
+// The whole-number scale of a window, or 0 to fit it to the screen's usable
+// area. A page keeps its canvas at the picture's own size and enlarges it
+// itself, pixel for pixel.
+int hostWindowScale();
+
 // Asked at every present: false when this frame need not reach the screen
 // (the check mode shows a few frames a second and the last). The present
 // then skips the upload; hostFramePresented is called all the same.

@@ -23,7 +23,8 @@
 //
 // Every present asks the host (host.h) whether the frame is to be shown and
 // hands it over afterwards. A host that returns at the next refresh (a web
-// page) paces the presents as vsync would.
+// page) paces the presents as vsync would. A host may also fix the window's
+// scale (a page enlarges its canvas itself).
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <strings.h>
@@ -239,7 +240,9 @@ void fitWindow()
     fittedBorders = windowBorders();
     const int top = fittedBorders.top, left = fittedBorders.left;
     const int bottom = fittedBorders.bottom, right = fittedBorders.right;
-    const int scale = windowScale(usable.w, usable.h, left + right, top + bottom, ScreenWidth, pictureRows);
+    const int hostScale = platform::hostWindowScale();
+    const int scale = hostScale > 0 ? hostScale
+                                    : windowScale(usable.w, usable.h, left + right, top + bottom, ScreenWidth, pictureRows);
     const int w = scale * ScreenWidth;
     const int h = scale * pictureRows;
     int x = usable.x + (usable.w - (w + left + right)) / 2 + left;
@@ -342,7 +345,8 @@ uint16_t* displayOpen()
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
         usable = SDL_Rect{0, 0, ScreenWidth, pictureRows};
     // The borders are known once the window is up; fitWindow takes them in.
-    const int scale = windowScale(usable.w, usable.h, 0, 0, ScreenWidth, pictureRows);
+    const int hostScale = platform::hostWindowScale();
+    const int scale = hostScale > 0 ? hostScale : windowScale(usable.w, usable.h, 0, 0, ScreenWidth, pictureRows);
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
     if (!windowed)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -62,6 +62,11 @@ void textMode()
 
 namespace platform {
 
+int hostWindowScale()
+{
+    return 0;  // as large as the screen allows
+}
+
 bool hostShowsFrame()
 {
     return true;

@@ -136,6 +136,11 @@ bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* er
 
 namespace platform {
 
+int hostWindowScale()
+{
+    return 1;  // the page enlarges the canvas
+}
+
 bool hostShowsFrame()
 {
     showing = std::chrono::steady_clock::now() - lastShown >= ShowEvery || (showTest && showTest());

@@ -98,6 +98,11 @@ void textMode()
 
 namespace platform {
 
+int hostWindowScale()
+{
+    return 1;  // the page enlarges the canvas
+}
+
 bool hostShowsFrame()
 {
     return true;
