@@ -52,5 +52,5 @@ fi
 
 # The browser version (build-web/) and its tests in headless Chromium, against
 # the native build's frames.
-./scripts/build-web.sh
+./scripts/build-web.sh -DORVANTH_WERROR=ON
 ./tests/web/run.sh

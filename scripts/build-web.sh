@@ -3,6 +3,7 @@
 # script and style, orvanth.js/.wasm (the show), orvanth-check.js/.wasm (the
 # page's check mode) and the default data (orvanth.dat, "(velkora.xm").
 # Serve the folder over HTTP and open index.html (./demo.sh --web does).
+#   scripts/build-web.sh [CMAKE_OPTION...]   (passed on, e.g. -DORVANTH_WERROR=ON)
 #
 # The program is built by Debian's emscripten from the same driver, scenes
 # and SDL platform layer as the native one. SDL2, libopenmpt, libjpeg-turbo
@@ -110,7 +111,7 @@ if [ ! -f build/data/orvanth.dat ]; then
 fi
 
 # ---- The show ------------------------------------------------------------
-emcmake cmake -S . -B build-web/cmake -DCMAKE_BUILD_TYPE=Release -DORVANTH_WEB_LIBS="$libs" > /dev/null
+emcmake cmake -S . -B build-web/cmake -DCMAKE_BUILD_TYPE=Release -DORVANTH_WEB_LIBS="$libs" "$@" > /dev/null
 cmake --build build-web/cmake -j"$jobs"
 
 out=build-web
