@@ -55,11 +55,12 @@
     window.orvanthPage = page;
 
     // ---- The stage ----------------------------------------------------------
+    // The window less the controls and the console panel under the stage.
     function availableSize() {
         if (document.fullscreenElement === stage)
             return [window.innerWidth, window.innerHeight];
-        const below = document.getElementById('controls').offsetHeight + 8 * 16;
-        return [document.documentElement.clientWidth, Math.max(BandHeight, window.innerHeight - below)];
+        const below = document.getElementById('controls').offsetHeight + panel.offsetHeight;
+        return [document.documentElement.clientWidth, Math.max(120, window.innerHeight - below)];
     }
 
     // The canvas keeps its own size (the band, 640x360 pixels) and is shown
@@ -67,15 +68,19 @@
     // opens its window for the window's own size, so the canvas is enlarged
     // only once the program has shown a frame.
     let displayOpen = false;
+    let checking = false;  // the check mode, not the show
 
+    // The largest whole number that fits; a window smaller than the band
+    // gets it shrunk to fit, keeping its shape.
     function fitStage() {
         const [width, height] = availableSize();
-        const scale = Math.max(1, Math.floor(Math.min(width / BandWidth, height / BandHeight)));
-        stage.style.height = Math.max(height, BandHeight * scale) + 'px';
+        const fit = Math.min(width / BandWidth, height / BandHeight);
+        const scale = fit >= 1 ? Math.floor(fit) : fit;
+        stage.style.height = height + 'px';
         page.scale = scale;
         if (displayOpen) {
-            canvas.style.width = BandWidth * scale + 'px';
-            canvas.style.height = BandHeight * scale + 'px';
+            canvas.style.width = Math.floor(BandWidth * scale) + 'px';
+            canvas.style.height = Math.floor(BandHeight * scale) + 'px';
         }
     }
 
@@ -84,6 +89,7 @@
         page.presents++;
         if (!displayOpen) {
             displayOpen = true;
+            notice.hidden = true;
             fitStage();
         }
     }
@@ -122,7 +128,7 @@
         progress.hidden = true;
         startButton.hidden = true;
         showNotice(text, true);
-        if (result) {
+        if (checking) {
             result.hidden = false;
             result.textContent += 'error: ' + text + '\n';
             result.dataset.done = '1';
@@ -278,9 +284,17 @@
         }
     }
 
+    function offerAnotherShow() {
+        startButton.textContent = 'Play again';
+        startButton.disabled = false;
+        startButton.hidden = false;
+        startButton.addEventListener('click', () => location.reload(), { once: true });
+    }
+
     async function startShow(files) {
         page.state = 'running';
-        notice.hidden = true;
+        startButton.hidden = true;
+        noticeText.textContent = 'Starting the show\u2026';
         canvas.focus();
         await loadScript('orvanth.js');
         page.module = await createOrvanth(moduleArguments(files, 'orvanth.wasm', {
@@ -297,6 +311,7 @@
                     page.state = 'ended';
                     const rate = panel.textContent.match(/Orvanth at +[0-9.]+ frames\/sec/);
                     showNotice('The show has ended.' + (rate ? '\n' + rate[0] : ''), false);
+                    offerAnotherShow();
                 } else {
                     fail(exitMessage(status));
                 }
@@ -329,6 +344,7 @@
 
     // With hold, the last frame stays on the canvas until orvanthPage.release().
     async function runCheck(listName, hold) {
+        checking = true;
         result.hidden = false;
         const lines = resultWriter();
         startButton.hidden = true;

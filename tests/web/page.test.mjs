@@ -120,6 +120,24 @@ test('the canvas at a known pass is the native frame\'s band, enlarged by whole 
     }
 });
 
+test('a window narrower than the band gets it shrunk to fit, keeping its shape', async () => {
+    const server = await serve({ extra: { 'list.positions': goldenPositions.slice(0, 30).join('\n') + '\n' } });
+    const page = await openPage(browser, server.url + 'index.html?check=list.positions&hold', { width: 480, height: 700 });
+    try {
+        await page.waitForFunction(() => window.orvanthPage.held, { timeout: 60000 });
+        const size = await page.evaluate(() => {
+            const r = document.getElementById('canvas').getBoundingClientRect();
+            return [r.width, r.height, document.documentElement.clientWidth];
+        });
+        await page.evaluate(() => window.orvanthPage.release());
+        assert.equal(size[0], size[2], 'as wide as the page');
+        assert.ok(Math.abs(size[1] - size[0] * 360 / 640) <= 1, `16:9 (${size[0]}x${size[1]})`);
+    } finally {
+        await page.close();
+        await server.close();
+    }
+});
+
 // The song's time at which the show first reaches a position, from the
 // golden list (pass n shows the moment (n - 1) / 60 s).
 function songTimeOf(position) {
