@@ -6,10 +6,24 @@
 // does not compile are answered here: their probes never match and their
 // readers refuse, so a file of such a kind is reported as not loadable,
 // exactly as an unknown one. The sample decoders that only those formats
-// use leave the sample silent. Nothing here is reached by an XM module.
+// use leave the sample silent. The effect plugins are not made either: a
+// module that asks for one plays without it, as when a plugin is missing.
+// Nothing here is reached by the show's XM module.
 #include "stdafx.h"
 #include "soundlib/Container.h"
 #include "soundlib/Loaders.h"
+#include "soundlib/plugins/DigiBoosterEcho.h"
+#include "soundlib/plugins/LFOPlugin.h"
+#include "soundlib/plugins/SymMODEcho.h"
+#include "soundlib/plugins/dmo/Chorus.h"
+#include "soundlib/plugins/dmo/Compressor.h"
+#include "soundlib/plugins/dmo/Distortion.h"
+#include "soundlib/plugins/dmo/Echo.h"
+#include "soundlib/plugins/dmo/Flanger.h"
+#include "soundlib/plugins/dmo/Gargle.h"
+#include "soundlib/plugins/dmo/I3DL2Reverb.h"
+#include "soundlib/plugins/dmo/ParamEq.h"
+#include "soundlib/plugins/dmo/WavesReverb.h"
 
 OPENMPT_NAMESPACE_BEGIN
 
@@ -74,6 +88,26 @@ ORVANTH_CONTAINER_LEFT_OUT(MMCMP)
 ORVANTH_CONTAINER_LEFT_OUT(PP20)
 ORVANTH_CONTAINER_LEFT_OUT(UMX)
 ORVANTH_CONTAINER_LEFT_OUT(XPK)
+
+#define ORVANTH_PLUGIN_LEFT_OUT(plugin, create) \
+    IMixPlugin* plugin::create(VSTPluginLib&, CSoundFile&, SNDMIXPLUGIN*) \
+    { \
+        return nullptr; \
+    }
+
+ORVANTH_PLUGIN_LEFT_OUT(DMO::Chorus, Create)
+ORVANTH_PLUGIN_LEFT_OUT(DMO::Compressor, Create)
+ORVANTH_PLUGIN_LEFT_OUT(DMO::Distortion, Create)
+ORVANTH_PLUGIN_LEFT_OUT(DMO::Echo, Create)
+ORVANTH_PLUGIN_LEFT_OUT(DMO::Flanger, Create)
+ORVANTH_PLUGIN_LEFT_OUT(DMO::Flanger, CreateLegacy)
+ORVANTH_PLUGIN_LEFT_OUT(DMO::Gargle, Create)
+ORVANTH_PLUGIN_LEFT_OUT(DMO::I3DL2Reverb, Create)
+ORVANTH_PLUGIN_LEFT_OUT(DMO::ParamEq, Create)
+ORVANTH_PLUGIN_LEFT_OUT(DMO::WavesReverb, Create)
+ORVANTH_PLUGIN_LEFT_OUT(DigiBoosterEcho, Create)
+ORVANTH_PLUGIN_LEFT_OUT(LFOPlugin, Create)
+ORVANTH_PLUGIN_LEFT_OUT(SymMODEcho, Create)
 
 void AMSUnpack(mpt::const_byte_span, mpt::byte_span, int8) {}
 
