@@ -6,7 +6,10 @@
 // the browser calls it again (emscripten's Asyncify). A present returns at
 // the page's next animation frame, so the show draws one pass per display
 // refresh; a pause returns after its time on a timer. In between, the
-// browser shows the frame, mixes the sound and delivers keys.
+// browser shows the frame, mixes the sound and delivers keys. Keeping the
+// driver's loop, rather than handing the browser one pass to call each
+// frame, keeps the start-up's dots and the loading screen as they are
+// elsewhere, at about a tenth of a millisecond a pass.
 //
 // The console and standard output are one panel of the page (the page's
 // orvanthConsole), written as the texts come, a dot at a time. The page has
