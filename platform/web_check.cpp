@@ -82,6 +82,7 @@ bool musicStartup()
 
 bool musicDetect() { return true; }
 bool musicConfigure() { return true; }
+bool musicChooseSilent() { return true; }
 bool musicInit() { return true; }
 MusicModule* musicLoadModule(const char*) { return reinterpret_cast<MusicModule*>(&dummyModule); }
 
@@ -126,6 +127,7 @@ void pauseMillis(int) {}
 void consoleWrite(const char*) {}
 void standardOutput(const char*) {}
 void textMode() {}
+bool inputIsTerminal() { return false; }
 
 bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error)
 {

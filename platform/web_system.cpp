@@ -92,6 +92,12 @@ bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* er
     return platform::readDataFileFromDirectory(name, bytes, error);
 }
 
+// Nobody can type an answer into the page: the show asks no questions.
+bool inputIsTerminal()
+{
+    return false;
+}
+
 void textMode()
 {
     // The console panel is always on the page.
