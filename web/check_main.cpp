@@ -15,6 +15,7 @@
 
 #include "driver/demo.h"
 #include "driver/timeline.h"
+#include "platform/platform.h"
 #include "platform/web_check.h"
 #include "tools/render/frame_crc.h"
 #include "tools/render/options.h"
@@ -25,20 +26,6 @@ std::vector<uint32_t> positions;
 size_t passes = 0;  // passes begun
 uint32_t passPosition = 0;
 bool hold = false;
-
-bool readFile(const char* name, std::string& text)
-{
-    FILE* f = std::fopen(name, "rb");
-    if (!f)
-        return false;
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, got);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
 
 void onPresent(const uint16_t* frame)
 {
@@ -66,12 +53,14 @@ int main(int argc, char** argv)
         return 1;
     }
     hold = argc > 2 && std::strcmp(argv[2], "hold") == 0;
-    std::string text;
+    // The page puts the list beside the data files.
+    std::vector<uint8_t> bytes;
     std::string error;
-    if (!readFile(argv[1], text)) {
-        std::fprintf(stderr, "orvanth-check: cannot read %s\n", argv[1]);
+    if (!sys::readDataFile(argv[1], bytes, &error)) {
+        std::fprintf(stderr, "orvanth-check: cannot read %s: %s\n", argv[1], error.c_str());
         return 1;
     }
+    const std::string text(bytes.begin(), bytes.end());
     if (!parsePositions(text, positions, error) || positions.empty()) {
         std::fprintf(stderr, "orvanth-check: %s: %s\n", argv[1], error.empty() ? "no positions in the file" : error.c_str());
         return 1;
