@@ -257,8 +257,6 @@
                 said('MIDAS error');
         if (status === 2)
             return 'The pictures in "' + ArchiveFile + '" are missing or damaged.\n' + errors.join('\n');
-        if (status === 1)
-            return 'This browser offers no sound output (Web Audio), which the show needs.';
         return 'The show ended with status ' + status + '.\n' + errors.join('\n');
     }
 
