@@ -28,8 +28,9 @@ const types = {
 
 // Serves the page's folder. missing: names answered with 404; replaced:
 // name -> bytes served instead of the file; extra: name -> bytes served
-// besides the folder's files.
-export async function serve({ missing = [], replaced = {}, extra = {} } = {}) {
+// besides the folder's files; slow: name -> milliseconds over which the
+// file is sent, in twenty pieces; headers: sent with every answer.
+export async function serve({ missing = [], replaced = {}, extra = {}, slow = {}, headers = {} } = {}) {
     const server = http.createServer((request, response) => {
         const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
         let body = null;
@@ -50,8 +51,24 @@ export async function serve({ missing = [], replaced = {}, extra = {} } = {}) {
             'Content-Type': types[path.extname(name)] || 'application/octet-stream',
             'Content-Length': Buffer.byteLength(body),
             'Cache-Control': 'no-cache',
+            ...headers,
         });
-        response.end(body);
+        if (!(name in slow)) {
+            response.end(body);
+            return;
+        }
+        const pieces = 20;
+        let sent = 0;
+        const sendNext = () => {
+            const end = Math.round(body.length * ++sent / pieces);
+            const piece = body.subarray(Math.round(body.length * (sent - 1) / pieces), end);
+            if (sent < pieces) {
+                response.write(piece);
+                setTimeout(sendNext, slow[name] / pieces);
+            } else
+                response.end(piece);
+        };
+        sendNext();
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     const url = `http://127.0.0.1:${server.address().port}/`;

@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { goldenFile, launch, openPage, positionsOf, renderNative, serve, sleep } from './harness.mjs';
+import { goldenFile, launch, openPage, positionsOf, renderNative, serve, sleep, webDir } from './harness.mjs';
 import { decodePng } from './png.mjs';
 
 const golden = fs.readFileSync(goldenFile, 'utf8');
@@ -235,6 +235,40 @@ describe('the show, live', () => {
         assert.match(await page.$eval('#console', (e) => e.textContent), /Orvanth at +[0-9]+\.[0-9]{4} frames\/sec\n/);
         assert.deepEqual(page.pageErrors, []);
     });
+});
+
+test('while the files come, the progress bar and the notice count their bytes', async () => {
+    const sizes = ['orvanth.wasm', 'orvanth.dat', '(velkora.xm'].map((n) => fs.statSync(path.join(webDir, n)).size);
+    const total = sizes.reduce((a, b) => a + b);
+    const server = await serve({ slow: { 'orvanth.dat': 3000 } });
+    const page = await openPage(browser, server.url + 'index.html');
+    try {
+        const seen = [];
+        for (;;) {
+            const s = await page.evaluate(() => {
+                const p = document.getElementById('progress');
+                return { state: window.orvanthPage.state, value: p.value, max: p.max, hidden: p.hidden,
+                         text: document.getElementById('notice-text').textContent };
+            });
+            if (s.state !== 'loading') {
+                assert.equal(s.state, 'ready');
+                assert.equal(s.hidden, true, 'the bar goes once everything is here');
+                break;
+            }
+            seen.push(s);
+            await sleep(100);
+        }
+        const partway = seen.filter((s) => s.max === total && s.value > 0 && s.value < total);
+        assert.ok(partway.length >= 5, `the bar stood part way ${partway.length} times`);
+        for (let i = 1; i < partway.length; ++i)
+            assert.ok(partway[i].value >= partway[i - 1].value, 'the bar never goes back');
+        const last = partway[partway.length - 1];
+        assert.match(last.text, new RegExp(`Loading the show\u2026 ${(last.value / 1048576).toFixed(1)} of ${(total / 1048576).toFixed(1)} MB`));
+        assert.equal(last.hidden, false);
+    } finally {
+        await page.close();
+        await server.close();
+    }
 });
 
 describe('data the page cannot use is explained on the page', () => {
