@@ -6,7 +6,11 @@
 //   node bench/web_bench.mjs frames             the live page over the whole
 //       show: frames dropped, counted from requestAnimationFrame timestamps
 //   node bench/web_bench.mjs bytes              what a first visit transfers
+//   node bench/web_bench.mjs loop               handing control to the browser
+//       once a pass: the program's loop with Asyncify waits (as the show
+//       does) against the browser's main loop calling one pass
 import { spawnSync } from 'node:child_process';
+import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -67,6 +71,78 @@ async function scenes(seconds) {
             const w = wasm.get(name);
             console.log(`  ${name.padEnd(14)} ${n.toFixed(1).padStart(8)} ${w.toFixed(1).padStart(9)} ${(w / n).toFixed(2).padStart(7)}x`);
         }
+    } finally {
+        await server.close();
+        await browser.close();
+    }
+}
+
+// The two ways of handing control to the browser once a pass, each in a
+// bare page that times every animation-frame callback. The page is
+// isolated (its own origin's resources only), which gives its clock
+// microseconds rather than a tenth of a millisecond.
+const loopPage = (variant) => `<!DOCTYPE html><meta charset="utf-8"><pre id="out"></pre>
+<script src="orvanth-loop-${variant}.js"></script>
+<script>
+(async () => {
+  const out = document.getElementById('out');
+  const archive = new Uint8Array(await (await fetch('orvanth.dat')).arrayBuffer());
+  const module = {
+    arguments: ['.'],
+    callbackMicros: 0,
+    callbacks: 0,
+    preRun: [(m) => m.FS.writeFile('orvanth.dat', archive)],
+    print: (line) => { out.textContent += line + '\\n'; },
+    printErr: (line) => { out.textContent += line + '\\n'; },
+    onExit: (status) => { out.dataset.done = String(status); },
+  };
+  const browserFrame = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => browserFrame((time) => {
+    const start = performance.now();
+    try {
+      callback(time);
+    } finally {
+      module.callbackMicros += (performance.now() - start) * 1000;
+      module.callbacks++;
+    }
+  });
+  await createOrvanthLoop(module);
+})();
+</script>`;
+
+async function loop() {
+    const browser = await launch();
+    const server = await serve({
+        extra: { 'loop-asyncify.html': loopPage('asyncify'), 'loop-mainloop.html': loopPage('mainloop') },
+        headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
+    });
+    // Three turns each, alternating; each figure is its best of three.
+    const results = { asyncify: new Map(), mainloop: new Map() };
+    try {
+        for (let turn = 0; turn < 3; ++turn) {
+            for (const variant of ['asyncify', 'mainloop']) {
+                const page = await openPage(browser, server.url + `loop-${variant}.html`);
+                assert(await page.evaluate(() => crossOriginIsolated), 'the page is isolated');
+                await page.waitForSelector('#out[data-done]', { timeout: 120000 });
+                const times = parseTimes(await page.$eval('#out', (e) => e.textContent));
+                times.set('way', times.get('callback') - times.get('scenes'));
+                for (const [name, t] of times)
+                    results[variant].set(name, Math.min(results[variant].get(name) ?? Infinity, t));
+                assert.deepEqual(page.pageErrors, []);
+                await page.close();
+            }
+        }
+        const a = results.asyncify, m = results.mainloop;
+        console.log('once a pass back to the browser, one pass per animation frame, best of three means (us): Asyncify wait | main loop');
+        const label = { callback: 'callback', scenes: 'all scenes', way: 'way out and in' };
+        for (const [name, t] of m) {
+            if (name === 'passes')
+                continue;
+            console.log(`  ${(label[name] || name).padEnd(14)} ${a.get(name).toFixed(1).padStart(8)} ${t.toFixed(1).padStart(9)}`);
+        }
+        console.log(`  (way out and in: a callback less its frame; ${m.get('passes')} passes a turn)`);
+        for (const variant of ['asyncify', 'mainloop'])
+            console.log(`  orvanth-loop-${variant}.wasm: ${fs.statSync(path.join(webDir, `orvanth-loop-${variant}.wasm`)).size} bytes`);
     } finally {
         await server.close();
         await browser.close();
@@ -163,7 +239,9 @@ else if (what === 'frames')
     await frames();
 else if (what === 'bytes')
     await bytes();
+else if (what === 'loop')
+    await loop();
 else {
-    console.error('usage: node bench/web_bench.mjs scenes [SECONDS] | frames | bytes');
+    console.error('usage: node bench/web_bench.mjs scenes [SECONDS] | frames | bytes | loop');
     process.exit(1);
 }
