@@ -9,7 +9,9 @@
 // browser shows the frame, mixes the sound and delivers keys. Keeping the
 // driver's loop, rather than handing the browser one pass to call each
 // frame, keeps the start-up's dots and the loading screen as they are
-// elsewhere, at about a tenth of a millisecond a pass.
+// elsewhere; the scenes' frames take as long either way, and the way out
+// and back in costs some 40 microseconds a pass more (bench/web_bench.sh
+// loop), a quarter of a per cent of a 60 Hz frame.
 //
 // The console and standard output are one panel of the page (the page's
 // orvanthConsole), written as the texts come, a dot at a time. The page has
