@@ -194,7 +194,7 @@ void BM_CopyStridedKeyedHalfPicture(benchmark::State& state)
 
 void BM_CopyRectKeyedTitleStrip(benchmark::State& state)
 {
-    timeLoop(state, [] { copyRectKeyed(FrameBuffer - 38400, LogoPicture, 378, 411, 239, 55); });
+    timeLoop(state, [] { copyRectKeyed(FrameBuffer, LogoPicture, 378, 351, 239, 55, 60); });
 }
 
 void BM_BlendRectHalfBox(benchmark::State& state)

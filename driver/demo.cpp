@@ -60,6 +60,12 @@ void fatalSoundError()
     std::exit(255);
 }
 
+// The display's pixel array is the FrameBuffer, and shows the letterbox band.
+static_assert(sys::DisplayWidth == ScreenWidth && sys::DisplayHeight == ScreenHeight,
+              "the display is the size of the FrameBuffer");
+static_assert(sys::DisplayBandTop == LetterboxBandTop && sys::DisplayBandRows == LetterboxBandRows,
+              "the display's band view is the letterbox band");
+
 bool openDisplay()
 {
     uint16_t* pixels = sys::displayOpen();
@@ -153,7 +159,7 @@ int demoMain(int argc, char** argv)
     if (!sys::musicInit())
         fatalSoundError();
     sys::standardOutput("Loading music\n");
-    MusicModule = sys::musicLoadModule("(velkora.xm");
+    MusicModule = sys::musicLoadModule(SongFileName);
     if (!MusicModule)
         fatalSoundError();
 

@@ -4,6 +4,9 @@
 
 #include "platform/platform.h"
 
+// The music module, a data file (sys::readDataFile) beside the AssetArchive.
+inline constexpr char SongFileName[] = "(velkora.xm";
+
 extern int32_t QuitFlag;  // moves once from 0 to 1: Esc, the timeline's end, or the song's end
 extern sys::MusicModule* MusicModule;
 

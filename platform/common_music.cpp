@@ -78,10 +78,8 @@ SongPosition songPosition(Song& song)
     if (song.module->get_position_seconds() >= song.duration)
         return song.last;
     const int order = song.module->get_current_order();
-    const int pattern = song.module->get_current_pattern();
     const int row = song.module->get_current_row();
     song.last.order = order < 0 ? 0 : static_cast<uint32_t>(order);
-    song.last.pattern = pattern < 0 ? 0 : static_cast<uint32_t>(pattern);
     song.last.row = row < 0 ? 0 : static_cast<uint32_t>(row);
     return song.last;
 }

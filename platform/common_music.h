@@ -12,15 +12,14 @@
 #include <mutex>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace openmpt { class module; }
 
 namespace platform {
 
-constexpr int SongSampleRate = 48000;
-
 struct SongPosition {
     uint32_t order = 0;
-    uint32_t pattern = 0;
     uint32_t row = 0;
 };
 
@@ -38,7 +37,7 @@ struct Song {
 std::unique_ptr<Song> openSong(const char* fileName, std::string& error);
 // Renders up to frames stereo frames (interleaved) and returns the number
 // rendered; fewer (0) once the song is over, which also sets ended.
-size_t renderSong(Song& song, int16_t* interleaved, size_t frames, int rate = SongSampleRate);
+size_t renderSong(Song& song, int16_t* interleaved, size_t frames, int rate = sys::SongSampleRate);
 // The position being mixed. Past the song's last row libopenmpt goes on
 // mixing a short fade-out and reports order 0 again; the last row is held.
 SongPosition songPosition(Song& song);

@@ -1,6 +1,6 @@
 // headless.h - controls of the headless platform.
 //
-// The headless twin keeps the FrameBuffer in memory and counts presents,
+// The headless twin keeps the display's pixels in memory and counts presents,
 // takes its keys from a script, never pauses, and takes the song position
 // either from a source the caller supplies (a list of positions) or from the
 // song itself rendered offline, one stretch of samples at a time, by the
@@ -38,7 +38,7 @@ void setStatusObserver(std::function<void(const sys::PlayStatus& status)> observ
 // status is the song's position at the current render point, and the caller
 // advances the song with renderSongAudio.
 void useSongClock(bool enabled);
-size_t renderSongAudio(int16_t* interleavedStereo, size_t frames);  // at 48 kHz
+size_t renderSongAudio(int16_t* interleavedStereo, size_t frames);  // at sys::SongSampleRate
 double songDuration();
 // The module file read on its own, nothing played: its length in seconds
 // and the seconds from its start to its first arrival at that order and

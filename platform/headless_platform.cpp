@@ -13,7 +13,6 @@
 #include "platform/common_music.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "render/framebuffer.h"
 
 namespace {
 
@@ -146,7 +145,6 @@ bool musicGetPlayStatus(PlayStatus* status)
                 sampleAhead = platform::renderSong(*song, aheadSample, 1) == 1;
             const platform::SongPosition p = platform::songPosition(*song);
             status->position = p.order;
-            status->pattern = p.pattern;
             status->row = p.row;
         }
     } else if (statusSource && !statusSource(*status)) {
@@ -184,18 +182,15 @@ uint16_t* displayOpen()
 {
     if (displayFails)
         return nullptr;
-    const size_t pixels = static_cast<size_t>(FrameBufferLeadRows + ScreenHeight) * ScreenWidth;
-    displayMemory = static_cast<uint16_t*>(std::calloc(pixels, sizeof(uint16_t)));
-    if (!displayMemory)
-        return nullptr;
-    return displayMemory + FrameBufferLeadRows * ScreenWidth;
+    displayMemory = static_cast<uint16_t*>(std::calloc(static_cast<size_t>(DisplayWidth) * DisplayHeight, sizeof(uint16_t)));
+    return displayMemory;
 }
 
 void displayPresent()
 {
     ++presents;
     if (presentHook && displayMemory)
-        presentHook(displayMemory + FrameBufferLeadRows * ScreenWidth);
+        presentHook(displayMemory);
 }
 
 void displayClose()

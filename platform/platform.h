@@ -21,12 +21,13 @@ namespace sys {
 
 struct PlayStatus {
     uint32_t position;  // index in the song's order list
-    uint32_t pattern;
     uint32_t row;       // row within the current pattern
-    int32_t sync;
 };
 
 struct MusicModule;  // opaque
+
+// Both players mix the song to 16-bit stereo at this rate.
+constexpr int SongSampleRate = 48000;
 
 bool musicStartup();    // reset to defaults
 bool musicDetect();     // true only when a real output device was found
@@ -46,12 +47,18 @@ int musicLastError();
 const char* musicErrorMessage(int code);
 
 // ---- Display ----------------------------------------------------------------
-// Opens a 640x480 display with an RGB565 pixel array that stays addressable
-// until displayClose. The array has FrameBufferLeadRows (60) spare rows in
-// front of it in the same allocation. Returns null when no display opens:
-// the program then ends with NoDisplayStatus, and so does a display that
-// fails under the show (after a message saying so). A window closed or
-// destroyed from outside reads as Esc.
+// Opens a DisplayWidth x DisplayHeight display with an RGB565 pixel array of
+// exactly that many pixels, row after row, that stays addressable until
+// displayClose. Returns null when no display opens: the program then ends
+// with NoDisplayStatus, and so does a display that fails under the show
+// (after a message saying so). A window closed or destroyed from outside
+// reads as Esc.
+constexpr int DisplayWidth = 640;
+constexpr int DisplayHeight = 480;
+// What a viewer is shown unless asked for the whole frame: the letterbox
+// band, rows 60-419 (640x360, 16:9); the rows above and below stay black.
+constexpr int DisplayBandTop = 60;
+constexpr int DisplayBandRows = 360;
 constexpr int NoDisplayStatus = 3;
 uint16_t* displayOpen();
 void displayPresent();  // show the whole pixel array

@@ -1,8 +1,8 @@
 // sdl_display.cpp - the 640x480 RGB565 display and the keyboard over SDL2.
 //
-// The FrameBuffer is our own memory (with 60 spare rows in front of it); a
-// present uploads the picture into a streaming RGB565 texture and shows it,
-// waiting for the refresh when the renderer is vsynced. The picture is the
+// The FrameBuffer is our own memory, exactly 640x480 pixels; a present
+// uploads the picture into a streaming RGB565 texture and shows it, waiting
+// for the refresh when the renderer is vsynced. The picture is the
 // letterbox band (rows 60-419, 16:9), or the whole frame with
 // ORVANTH_VIEW=frame, enlarged by the largest whole number that fits,
 // nearest-neighbour, centred, black around it. Where it goes is worked out
@@ -40,7 +40,6 @@
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/screen_fit.h"
-#include "render/framebuffer.h"
 
 namespace {
 
@@ -55,9 +54,12 @@ int refreshHz = 60;
 std::chrono::steady_clock::time_point lastRefresh;
 std::deque<int> keys;
 
+using sys::DisplayWidth;
+using sys::DisplayHeight;
+
 // The rows of the FrameBuffer that are shown.
-int pictureTop = LetterboxBandTop;
-int pictureRows = LetterboxBandRows;
+int pictureTop = sys::DisplayBandTop;
+int pictureRows = sys::DisplayBandRows;
 
 // Set once the window has been destroyed under the show.
 volatile bool windowGone = false;
@@ -200,13 +202,13 @@ void chooseView()
     const char* setting = std::getenv("ORVANTH_VIEW");
     if (setting && std::strcmp(setting, "frame") == 0) {
         pictureTop = 0;
-        pictureRows = ScreenHeight;
+        pictureRows = DisplayHeight;
         return;
     }
     if (setting && *setting && std::strcmp(setting, "band") != 0)
         std::fprintf(stderr, "orvanth: ORVANTH_VIEW=%s is neither band nor frame: showing the band\n", setting);
-    pictureTop = LetterboxBandTop;
-    pictureRows = LetterboxBandRows;
+    pictureTop = sys::DisplayBandTop;
+    pictureRows = sys::DisplayBandRows;
 }
 
 struct Borders {
@@ -242,8 +244,8 @@ void fitWindow()
     const int bottom = fittedBorders.bottom, right = fittedBorders.right;
     const int hostScale = platform::hostWindowScale();
     const int scale = hostScale > 0 ? hostScale
-                                    : windowScale(usable.w, usable.h, left + right, top + bottom, ScreenWidth, pictureRows);
-    const int w = scale * ScreenWidth;
+                                    : windowScale(usable.w, usable.h, left + right, top + bottom, DisplayWidth, pictureRows);
+    const int w = scale * DisplayWidth;
     const int h = scale * pictureRows;
     int x = usable.x + (usable.w - (w + left + right)) / 2 + left;
     int y = usable.y + (usable.h - (h + top + bottom)) / 2 + top;
@@ -341,16 +343,16 @@ uint16_t* displayOpen()
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const char* windowedSetting = std::getenv("ORVANTH_WINDOWED");
     const bool windowed = windowedSetting && *windowedSetting && std::strcmp(windowedSetting, "0") != 0;
-    SDL_Rect usable{0, 0, ScreenWidth, pictureRows};
+    SDL_Rect usable{0, 0, DisplayWidth, pictureRows};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-        usable = SDL_Rect{0, 0, ScreenWidth, pictureRows};
+        usable = SDL_Rect{0, 0, DisplayWidth, pictureRows};
     // The borders are known once the window is up; fitWindow takes them in.
     const int hostScale = platform::hostWindowScale();
-    const int scale = hostScale > 0 ? hostScale : windowScale(usable.w, usable.h, 0, 0, ScreenWidth, pictureRows);
+    const int scale = hostScale > 0 ? hostScale : windowScale(usable.w, usable.h, 0, 0, DisplayWidth, pictureRows);
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
     if (!windowed)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window = SDL_CreateWindow("Orvanth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * ScreenWidth,
+    window = SDL_CreateWindow("Orvanth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * DisplayWidth,
                               scale * pictureRows, flags);
     if (!window)
         return nullptr;
@@ -375,19 +377,18 @@ uint16_t* displayOpen()
         refreshHz = mode.refresh_rate;
     lastRefresh = std::chrono::steady_clock::now();
 
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, DisplayWidth,
                                 pictureRows);
     if (!texture)
         return nullptr;
 
-    const size_t pixels = static_cast<size_t>(FrameBufferLeadRows + ScreenHeight) * ScreenWidth;
-    memory = static_cast<uint16_t*>(std::calloc(pixels, sizeof(uint16_t)));
+    memory = static_cast<uint16_t*>(std::calloc(static_cast<size_t>(DisplayWidth) * DisplayHeight, sizeof(uint16_t)));
     if (!memory)
         return nullptr;
     if (!windowed)
         SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
-    return memory + FrameBufferLeadRows * ScreenWidth;
+    return memory;
 }
 
 void displayPresent()
@@ -395,21 +396,21 @@ void displayPresent()
     if (!texture || !memory)
         return;
     if (!windowGone && platform::hostShowsFrame()) {
-        const uint16_t* picture = memory + (FrameBufferLeadRows + pictureTop) * ScreenWidth;
-        SDL_UpdateTexture(texture, nullptr, picture, ScreenWidth * 2);
+        const uint16_t* picture = memory + pictureTop * DisplayWidth;
+        SDL_UpdateTexture(texture, nullptr, picture, DisplayWidth * 2);
         int w = 0, h = 0;
         if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0)
             SDL_GetWindowSize(window, &w, &h);
         // The viewport too follows the output as it is now.
         SDL_RenderSetViewport(renderer, nullptr);
-        const ScreenRect r = pictureRect(w, h, ScreenWidth, pictureRows);
+        const ScreenRect r = pictureRect(w, h, DisplayWidth, pictureRows);
         const SDL_Rect target{r.x, r.y, r.w, r.h};
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, &target);
         SDL_RenderPresent(renderer);
     }
-    pacedByHost = platform::hostFramePresented(memory + FrameBufferLeadRows * ScreenWidth);
+    pacedByHost = platform::hostFramePresented(memory);
     pumpEvents();
 }
 

@@ -1,7 +1,7 @@
 // sdl_music.cpp - the music player: libopenmpt mixed into SDL2's audio output.
 //
 // The song is mixed on the audio thread in small pieces; before each piece
-// the mixer records which order, pattern and row it starts at, keyed by the
+// the mixer records which order and row it starts at, keyed by the
 // running sample count. Play status looks up the sample now leaving the
 // device (samples handed over, minus the device's buffer, plus the time
 // since the last hand-over, less the latency the host knows of beyond the
@@ -97,7 +97,7 @@ void audioCallback(void*, Uint8* stream, int bytes)
 SDL_AudioSpec wantedSpec(SDL_AudioCallback callback)
 {
     SDL_AudioSpec want{};
-    want.freq = platform::SongSampleRate;
+    want.freq = sys::SongSampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = static_cast<Uint16>(platform::hostAudioBufferFrames());
@@ -111,7 +111,7 @@ void silentDeviceLoop()
     const auto start = std::chrono::steady_clock::now();
     while (silentRunning.load()) {
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const uint64_t due = static_cast<uint64_t>(elapsed * platform::SongSampleRate);
+        const uint64_t due = static_cast<uint64_t>(elapsed * sys::SongSampleRate);
         while (mixedFrames.load() + MixPiece <= due && silentRunning.load())
             mix(scratch.data(), MixPiece);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -127,7 +127,7 @@ uint64_t sampleBeingHeard()
     const double since = static_cast<double>(SDL_GetPerformanceCounter() - lastHandOverTicks.load()) /
                          static_cast<double>(SDL_GetPerformanceFrequency());
     const double heard = static_cast<double>(handOver) - deviceBufferFrames +
-                         (since - platform::hostAudioOutputLatency()) * platform::SongSampleRate;
+                         (since - platform::hostAudioOutputLatency()) * sys::SongSampleRate;
     if (heard <= 0.0)
         return 0;
     const uint64_t h = static_cast<uint64_t>(heard);
@@ -301,7 +301,6 @@ bool musicGetPlayStatus(PlayStatus* status)
         return true;
     const platform::SongPosition p = history.lookup(sampleBeingHeard());
     status->position = p.order;
-    status->pattern = p.pattern;
     status->row = p.row;
     return true;
 }

@@ -122,13 +122,14 @@ void copyPixels(uint16_t* destination, const uint16_t* source, int count)
         std::memcpy(destination, source, static_cast<size_t>(words) * 4);
 }
 
-void copyRect(uint16_t* destinationBase, const uint16_t* sourceBase, int x, int y, int width, int height)
+void copyRect(uint16_t* destinationBase, const uint16_t* sourceBase, int x, int y, int width, int height,
+              int sourceRowShift)
 {
     if (width <= 0)
         return;
     const int start = y * ScreenWidth + x;
     uint16_t* d = destinationBase + start;
-    const uint16_t* s = sourceBase + start;
+    const uint16_t* s = sourceBase + start + sourceRowShift * ScreenWidth;
     for (int row = 0; row < height; ++row) {
         std::memcpy(d, s, static_cast<size_t>(width) * 2);
         d += ScreenWidth;
@@ -136,12 +137,13 @@ void copyRect(uint16_t* destinationBase, const uint16_t* sourceBase, int x, int 
     }
 }
 
-void copyRectKeyed(uint16_t* destinationBase, const uint16_t* sourceBase, int x, int y, int width, int height)
+void copyRectKeyed(uint16_t* destinationBase, const uint16_t* sourceBase, int x, int y, int width, int height,
+                   int sourceRowShift)
 {
     const bool vector = vectorRows();
     const int start = y * ScreenWidth + x;
     uint16_t* d = destinationBase + start;
-    const uint16_t* s = sourceBase + start;
+    const uint16_t* s = sourceBase + start + sourceRowShift * ScreenWidth;
     for (int row = 0; row < height; ++row) {
         if (vector)
             copyRowKeyedVector(d, s, width);

@@ -6,11 +6,6 @@
 // closeDisplay, and it is never cleared between frames: scenes paint a
 // background once and then redraw only what moves.
 //
-// The memory holding the FrameBuffer always has FrameBufferLeadRows spare
-// rows in front of it in the same allocation, so that a caller may pass
-// "FrameBuffer minus 60 rows" as a base pointer to shift a picture up by
-// whole rows (the sphere-path overlay does) without leaving the object.
-//
 // The DepthBuffer holds one signed 16-bit inverse depth per pixel, larger is
 // nearer; clearDepthBuffer sets every entry to -1. It rewrites only what can
 // hold anything else: the rasteriser reports the entries it writes
@@ -28,7 +23,6 @@
 constexpr int ScreenWidth = 640;
 constexpr int ScreenHeight = 480;
 constexpr int ScreenPixels = ScreenWidth * ScreenHeight;
-constexpr int FrameBufferLeadRows = 60;
 // The letterbox band, rows 60-419: the picture a viewer sees (the rows
 // above and below it stay black).
 constexpr int LetterboxBandTop = 60;
@@ -58,10 +52,14 @@ void fillRect(int start, int width, int height, int colour);
 void fillBounds(int x0, int y0, int x1, int y1, int colour);
 // count/2 32-bit words from source to destination (an odd last pixel is not copied).
 void copyPixels(uint16_t* destination, const uint16_t* source, int count);
-// The width x height rectangle at (x, y) of two 640-wide arrays, same place.
-void copyRect(uint16_t* destinationBase, const uint16_t* sourceBase, int x, int y, int width, int height);
+// The width x height rectangle at (x, y) of a 640-wide destination, from the
+// same columns of a 640-wide source, sourceRowShift rows further down there:
+// destination row y takes source row y + sourceRowShift (0: the same place).
+void copyRect(uint16_t* destinationBase, const uint16_t* sourceBase, int x, int y, int width, int height,
+              int sourceRowShift);
 // As copyRect, skipping source pixels equal to 0xFFFF.
-void copyRectKeyed(uint16_t* destinationBase, const uint16_t* sourceBase, int x, int y, int width, int height);
+void copyRectKeyed(uint16_t* destinationBase, const uint16_t* sourceBase, int x, int y, int width, int height,
+                   int sourceRowShift);
 // Every pixel of the rectangle becomes the per-channel 50 % mix with colour.
 void blendRectHalf(uint16_t* destinationBase, int x, int y, int width, int height, int colour);
 // rows of width pixels (two at a time), then the skips in bytes.

@@ -200,7 +200,7 @@ void imagePlasmaFrame(int selection)
     phaseA = (phaseA + 4) & 0xFF;
     phaseB = (phaseB + 2) & 0xFF;
 
-    copyRectKeyed(FrameBuffer, ImageBankPictureList[shownPicture], 300, 253, 255, 36);
+    copyRectKeyed(FrameBuffer, ImageBankPictureList[shownPicture], 300, 253, 255, 36, 0);
 }
 
 void imagePlasmaRelease()

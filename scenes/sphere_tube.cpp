@@ -4,8 +4,8 @@
 // tube window, lays the overlay (a quarter of the circles picture with two
 // orbiting clusters of black outlines, a tinted box and the keyed title
 // strip) and draws the light-blue tube over all of it. The overlay's picture
-// rows sit 60 rows below the screen rows they land on, hence the base
-// pointer 60 rows in front of the FrameBuffer.
+// rows sit 60 rows below the screen rows they land on: its copies read the
+// pictures with a shift of 60 rows.
 #include "scenes/sphere_tube.h"
 
 #include <cmath>
@@ -25,7 +25,7 @@ float orbitAngle2 = 0.0f;  // radians, -4 degrees per frame, about the first
 
 constexpr float OrbitStep1 = 0.034906499f;
 constexpr float OrbitStep2 = 0.069812998f;
-constexpr int PictureRowShift = 60 * ScreenWidth;
+constexpr int PictureRowShift = 60;  // picture row y + 60 lands on screen row y
 
 PathPoint sphereAt(float s, const void*)
 {
@@ -69,10 +69,10 @@ void sphereTubeFrame()
 
 void drawCirclesOverlay()
 {
-    copyRect(FrameBuffer - PictureRowShift, CirclesPicture, 320, 240, 320, 240);
+    copyRect(FrameBuffer, CirclesPicture, 320, 180, 320, 240, PictureRowShift);
     drawCircleClusters();
     blendRectHalf(FrameBuffer, 525, 341, 115, 67, 0x8DFF);
-    copyRectKeyed(FrameBuffer - PictureRowShift, LogoPicture, 378, 411, 239, 55);
+    copyRectKeyed(FrameBuffer, LogoPicture, 378, 351, 239, 55, PictureRowShift);
 }
 
 CircleCentres circleClusterCentres(float angle1, float angle2)

@@ -27,7 +27,6 @@ TEST(Dump, WritesEveryPixelAsBlueGreenRedZero)
     TestFrame frame(0x0000);
     // White and orange in different places of an otherwise black frame, so
     // a wrong order of rows or pixels shows.
-    frame.pixels[FrameBufferLeadRows * ScreenWidth - 1] = 0x5555;  // a lead row: not part of the frame
     for (int x = 0; x < 7; ++x)
         FrameBuffer[x] = ColourWhite;
     FrameBuffer[479 * ScreenWidth + 639] = ColourWhite;

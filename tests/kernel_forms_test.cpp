@@ -90,7 +90,7 @@ TEST_F(KernelForms, FillsKeyedCopiesAndBlendsAgree)
 {
     std::mt19937 random(15);
     const std::vector<uint16_t> picture = randomPicture(random, ScreenPixels);
-    std::vector<uint16_t> background = randomPicture(random, (FrameBufferLeadRows + ScreenHeight) * ScreenWidth);
+    std::vector<uint16_t> background = randomPicture(random, ScreenPixels);
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
         // Widths 0-40 cover every tail length after whole vectors; some up
@@ -105,7 +105,7 @@ TEST_F(KernelForms, FillsKeyedCopiesAndBlendsAgree)
             switch (round % 5) {
             case 0: fillRect(y * ScreenWidth + x, width, height, colour); break;
             case 1: fillBounds(x, y, x + width, y + height, colour); break;
-            case 2: copyRectKeyed(FrameBuffer, picture.data(), x, y, width, height); break;
+            case 2: copyRectKeyed(FrameBuffer, picture.data(), x, y, width, height, 0); break;
             case 3: blendRectHalf(FrameBuffer, x, y, width, height, colour); break;
             case 4:
                 copyStridedKeyed(FrameBuffer + y * ScreenWidth + x, picture.data() + x, width, height,

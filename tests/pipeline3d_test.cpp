@@ -282,7 +282,7 @@ TEST(DrawTriangle, ClipLeavesEveryPixelInsideUnchangedAndNothingOutside)
             const std::vector<uint16_t> wholePixels = whole.snapshot();
             const std::vector<int16_t> wholeDepths = whole.depth;
 
-            TestFrame clipped;
+            TestFrame clipped(0, 2);
             fillPatterns();
             drawClipCase(c, c.clip, throughMesh);
 
@@ -303,9 +303,8 @@ TEST(DrawTriangle, ClipLeavesEveryPixelInsideUnchangedAndNothingOutside)
                     }
                 }
             }
-            // The lead rows in front of the frame are no one's to write.
-            EXPECT_TRUE(std::all_of(clipped.pixels.begin(), clipped.pixels.begin() + FrameBufferLeadRows * ScreenWidth,
-                                    [](uint16_t p) { return p == 0; }));
+            // The rows beside the frame are no one's to write.
+            EXPECT_TRUE(clipped.guardsHold(0));
             if (c.crossesClip) {
                 EXPECT_GT(changedInside, 0);
                 EXPECT_GT(changedOutside, 0);

@@ -69,24 +69,37 @@ TEST(Primitives, KeyedCopySkipsOnlyPureWhite)
     picture[101 * 640 + 13] = 0xFFFE;
     picture[102 * 640 + 14] = 0xF800;
     const auto before = frame.snapshot();
-    copyRectKeyed(FrameBuffer, picture.data(), 10, 100, 7, 3);
+    copyRectKeyed(FrameBuffer, picture.data(), 10, 100, 7, 3, 0);
     EXPECT_EQ(changedOnlyInside(before, 10, 100, 17, 103), 2);
     EXPECT_EQ(frame.at(13, 101), 0xFFFE);
     EXPECT_EQ(frame.at(14, 102), 0xF800);
 }
 
-TEST(Primitives, CopyRectWithShiftedBaseMovesWholeRows)
+TEST(Primitives, TheSourceRowShiftMovesWholeRows)
 {
-    TestFrame frame(0);
     std::vector<uint16_t> picture(ScreenPixels);
     for (int i = 0; i < ScreenPixels; ++i)
         picture[i] = static_cast<uint16_t>(i * 7 + 3);
-    // Picture row 240 lands on screen row 180: base 60 rows in front of the frame.
-    copyRect(FrameBuffer - 60 * ScreenWidth, picture.data(), 320, 240, 3, 2);
-    EXPECT_EQ(frame.at(320, 180), picture[240 * 640 + 320]);
-    EXPECT_EQ(frame.at(322, 181), picture[241 * 640 + 322]);
-    EXPECT_EQ(frame.at(323, 180), 0);
-    EXPECT_EQ(frame.at(320, 182), 0);
+    picture[241 * 640 + 321] = 0xFFFF;  // one transparent pixel for the keyed copy
+    for (const bool keyed : {false, true}) {
+        SCOPED_TRACE(keyed ? "keyed" : "plain");
+        const auto copy = keyed ? copyRectKeyed : copyRect;
+        TestFrame frame(0, 1);
+        // Picture row 240 lands on screen row 180.
+        auto before = frame.snapshot();
+        copy(FrameBuffer, picture.data(), 320, 180, 3, 2, 60);
+        EXPECT_EQ(changedOnlyInside(before, 320, 180, 323, 182), keyed ? 5 : 6);
+        EXPECT_EQ(frame.at(320, 180), picture[240 * 640 + 320]);
+        EXPECT_EQ(frame.at(322, 181), picture[241 * 640 + 322]);
+        EXPECT_EQ(frame.at(321, 181), keyed ? 0 : 0xFFFF);
+        // The picture's last row on screen row 419: the copy reads up to the
+        // picture's very end, and writes nothing beside the frame.
+        before = frame.snapshot();
+        copy(FrameBuffer, picture.data(), 637, 419, 3, 1, 60);
+        EXPECT_EQ(changedOnlyInside(before, 637, 419, 640, 420), 3);
+        EXPECT_EQ(frame.at(639, 419), picture[479 * 640 + 639]);
+        EXPECT_TRUE(frame.guardsHold(0));
+    }
 }
 
 TEST(Primitives, BlendHalvesEachChannel)
@@ -170,8 +183,8 @@ TEST(Primitives, MixedCallsMatchTheirRecordedChecksum)
             break;
         }
         case 2: copyPixels(FrameBuffer + start, source + next() % 64, std::min(w * (h + 1), ScreenPixels - start)); break;
-        case 3: copyRect(FrameBuffer, source, x, y, w, h); break;
-        case 4: copyRectKeyed(FrameBuffer, source + next() % 3, x, y, w, h); break;
+        case 3: copyRect(FrameBuffer, source, x, y, w, h, 0); break;
+        case 4: copyRectKeyed(FrameBuffer, source + next() % 3, x, y, w, h, 0); break;
         case 5: blendRectHalf(FrameBuffer, x, y, w, h, static_cast<int>(next())); break;
         case 6: copyStrided(FrameBuffer + start, source + start, w, h, 2 * (640 - w), 2 * (640 - w)); break;
         case 7: copyStridedKeyed(FrameBuffer + start, source + next() % 5, w, h, 2 * (640 - w), 2 * (640 - w)); break;
@@ -183,7 +196,7 @@ TEST(Primitives, MixedCallsMatchTheirRecordedChecksum)
     copyStrided(FrameBuffer + 60 * 640 + 145, source + 60 * 640 + 145, 350, 360, 580, 580);
     copyStrided(FrameBuffer + 190 * 640 + 320, source, 320, 200, 640, 0);
     copyStridedKeyed(FrameBuffer + 190 * 640 + 321, source + 3, 160, 200, 960, 320);
-    copyRectKeyed(FrameBuffer - 38400, source, 378, 411, 239, 55);
+    copyRectKeyed(FrameBuffer, source, 378, 351, 239, 55, 60);
     blendRectHalf(FrameBuffer, 525, 341, 115, 67, 0x8DFF);
     fillRect(38400, 640, 360, 0xFFFF);
     fillRect(137 * 640 + 77, 326, 206, 0);

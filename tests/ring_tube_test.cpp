@@ -13,12 +13,6 @@
 
 namespace {
 
-void drawInto(TestFrame& frame)
-{
-    FrameBuffer = frame.pixels.data() + FrameBufferLeadRows * ScreenWidth;
-    DepthBuffer = frame.depth.data();
-}
-
 PathPoint ringAt(float s, const void* breath)
 {
     return ringPath(s, sweepPhase, *static_cast<const float*>(breath));
@@ -52,11 +46,11 @@ TEST(RingTubeScene, FramesAcrossBothPhaseWraps)
     float phase = 350.0f;
     for (int frame = 0; frame < 21; ++frame) {
         SCOPED_TRACE(frame);
-        drawInto(actual);
+        actual.use();
         ringTubeFrame();
         const float next = sweepPhase;
 
-        drawInto(expected);
+        expected.use();
         clearDepthBuffer();
         copyPixels(FrameBuffer + 38400, picture.data() + 38400, 230400);
         float breath = static_cast<float>((frame % 19) * 20);  // 0, 20, ..., 360, 0
@@ -97,7 +91,7 @@ TEST(RingTubeScene, EachFrameRestoresTheWholeBandAndDrawsOnlyInIt)
     int beyondRows = 0, beyondSquare = 0;
     for (int f = 0; f <= 290; ++f) {
         const float phase = sweepPhase;
-        drawInto(frame);
+        frame.use();
         frame.fill(static_cast<uint16_t>(Sentinel + f));
         ringTubeFrame();
         if (f < 280) {
@@ -119,7 +113,7 @@ TEST(RingTubeScene, EachFrameRestoresTheWholeBandAndDrawsOnlyInIt)
         }
 
         const float next = sweepPhase;
-        drawInto(unclipped);
+        unclipped.use();
         clearDepthBuffer();
         float breath = static_cast<float>((f % 19) * 20);
         sweepPhase = phase;

@@ -17,12 +17,6 @@ namespace {
 
 constexpr uint16_t Sentinel = 0x5555;
 
-void drawInto(TestFrame& frame)
-{
-    FrameBuffer = frame.pixels.data() + FrameBufferLeadRows * ScreenWidth;
-    DepthBuffer = frame.depth.data();
-}
-
 std::set<std::pair<int, int>> changedPixels(const TestFrame& frame, uint16_t background)
 {
     std::set<std::pair<int, int>> changed;
@@ -116,13 +110,13 @@ void expectedFrame(Pipeline3D& pipeline, bool first, const CircleCentres& c, flo
         fillRect(38400, 640, 360, 0xFFFF);
     clearDepthBuffer();
     fillRect(185 + 120 * 640, 250, 240, 0xFFFF);
-    copyRect(FrameBuffer - 38400, CirclesPicture, 320, 240, 320, 240);
+    copyRect(FrameBuffer, CirclesPicture, 320, 180, 320, 240, 60);
     for (int radius : {15360, 15488, 15616})
         drawCircle(c.x1, c.y1, radius, 0);
     for (int radius : {10240, 10368, 10496})
         drawCircle(c.x2, c.y2, radius, 0);
     blendRectHalf(FrameBuffer, 525, 341, 115, 67, 0x8DFF);
-    copyRectKeyed(FrameBuffer - 38400, LogoPicture, 378, 411, 239, 55);
+    copyRectKeyed(FrameBuffer, LogoPicture, 378, 351, 239, 55, 60);
     drawTube(pipeline, sphereAt, nullptr, 140, 191, 255);
     advanceRotation(pipeline, 0.1f, 0.02f, 0.01f);
     sweepPhase = scenePhase;
@@ -139,10 +133,10 @@ TEST(SphereTubeScene, FirstTwoFrames)
     sphereTubeResetForTests();
     sphereTubeInit();
     ASSERT_EQ(sweepPhase, 0.0f);
-    drawInto(actual);
+    actual.use();
     sphereTubeFrame();
     EXPECT_EQ(sweepPhase, 1.0f);
-    drawInto(expected);
+    expected.use();
     expectedFrame(pipeline, true, CircleCentres{544, 388, 564, 388}, 0.0f);
     ASSERT_EQ(actual.pixels, expected.pixels);
 
@@ -158,10 +152,10 @@ TEST(SphereTubeScene, FirstTwoFrames)
     EXPECT_EQ(actual.at(610, 380), static_cast<uint16_t>(((underHole >> 1) & 0x7BEF) + 0x42EF));
     EXPECT_EQ(actual.at(544, 448), 0x0000);                           // lowest point of C1's circle
 
-    drawInto(actual);
+    actual.use();
     sphereTubeFrame();
     EXPECT_EQ(sweepPhase, 2.0f);
-    drawInto(expected);
+    expected.use();
     expectedFrame(pipeline, false, CircleCentres{543, 388, 563, 387}, 1.0f);
     ASSERT_EQ(actual.pixels, expected.pixels);
     sphereTubeRelease();

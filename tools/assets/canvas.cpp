@@ -10,7 +10,6 @@ Rgb mixRgb(Rgb a, Rgb b, double t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 Rgb scaleRgb(Rgb a, double f) { return {a.r * f, a.g * f, a.b * f}; }
-Rgb hexRgb(uint32_t v) { return {double((v >> 16) & 255), double((v >> 8) & 255), double(v & 255)}; }
 
 Canvas::Canvas(int w, int h, Rgb fill)
     : width(w), height(h), pixels(size_t(w) * h, fill), roles(size_t(w) * h, RoleFree) {}

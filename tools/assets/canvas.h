@@ -19,7 +19,6 @@ struct Rgb {
 
 Rgb mixRgb(Rgb a, Rgb b, double t);
 Rgb scaleRgb(Rgb a, double f);
-Rgb hexRgb(uint32_t rgb);  // 0xRRGGBB
 
 constexpr Rgb PureWhite = {255.0, 255.0, 255.0};
 

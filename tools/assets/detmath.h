@@ -33,7 +33,6 @@ inline void detSinCos(double x, double& s, double& c) {
 }
 
 inline double detSin(double x) { double s, c; detSinCos(x, s, c); return s; }
-inline double detCos(double x) { double s, c; detSinCos(x, s, c); return c; }
 
 inline double detExp(double x) {
     if (x < -700.0) return 0.0;
