@@ -4,10 +4,9 @@
 
 #include <vector>
 
-#include <zlib.h>
-
 #include "scenes/blue_plasma.h"
 #include "scenes/image_plasma.h"
+#include "support/frame_checksum.h"
 #include "support/frame_fixture.h"
 
 namespace {
@@ -168,12 +167,6 @@ TEST_F(BluePlasma, BackgroundOnlyOnAChangeOfArgument)
         for (int x = 80; x < 400; ++x) {
             ASSERT_EQ(frame.at(x, y), third[y * 640 + x]) << x << "," << y;
         }
-}
-
-// CRC-32 of the whole frame, continued from the previous frame's.
-uint32_t frameCrc(uint32_t running)
-{
-    return static_cast<uint32_t>(crc32(running, reinterpret_cast<const Bytef*>(FrameBuffer), ScreenPixels * 2));
 }
 
 // Recorded from the plasma as first written, a plain loop of the look-ups as

@@ -3,11 +3,10 @@
 
 #include <vector>
 
-#include <zlib.h>
-
 #include "driver/images.h"
 #include "scenes/blue_plasma.h"
 #include "scenes/image_plasma.h"
+#include "support/frame_checksum.h"
 #include "support/frame_fixture.h"
 
 namespace {
@@ -150,12 +149,6 @@ TEST_F(ImagePlasma, RepeatedSelectionWritesOnlyTheWindow)
     EXPECT_EQ(frame.at(299, 200), pictures.at(3, 299, 200));
     EXPECT_EQ(frame.at(0, 89), 0x0BAD);
     EXPECT_EQ(frame.at(0, 360), 0x0BAD);
-}
-
-// CRC-32 of the whole frame, continued from the previous frame's.
-uint32_t frameCrc(uint32_t running)
-{
-    return static_cast<uint32_t>(crc32(running, reinterpret_cast<const Bytef*>(FrameBuffer), ScreenPixels * 2));
 }
 
 // Recorded from the swirl as first written, a plain loop of the look-ups as

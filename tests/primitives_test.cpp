@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include <zlib.h>
-
 #include "render/framebuffer.h"
+#include "support/frame_checksum.h"
 #include "support/frame_fixture.h"
 
 namespace {
@@ -189,7 +188,7 @@ TEST(Primitives, MixedCallsMatchTheirRecordedChecksum)
         case 6: copyStrided(FrameBuffer + start, source + start, w, h, 2 * (640 - w), 2 * (640 - w)); break;
         case 7: copyStridedKeyed(FrameBuffer + start, source + next() % 5, w, h, 2 * (640 - w), 2 * (640 - w)); break;
         }
-        crc = static_cast<uint32_t>(crc32(crc, reinterpret_cast<const Bytef*>(FrameBuffer), ScreenPixels * 2));
+        crc = frameCrc(crc);
     }
     // The calls of the scenes, at their sizes.
     copyStrided(FrameBuffer + 70 * 640 + 140, source + 70 * 640 + 140, 340, 340, 600, 600);
@@ -200,7 +199,7 @@ TEST(Primitives, MixedCallsMatchTheirRecordedChecksum)
     blendRectHalf(FrameBuffer, 525, 341, 115, 67, 0x8DFF);
     fillRect(38400, 640, 360, 0xFFFF);
     fillRect(137 * 640 + 77, 326, 206, 0);
-    crc = static_cast<uint32_t>(crc32(crc, reinterpret_cast<const Bytef*>(FrameBuffer), ScreenPixels * 2));
+    crc = frameCrc(crc);
     EXPECT_EQ(crc, 0xf23dcc71u);
 }
 

@@ -6,10 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include <zlib.h>
-
 #include "driver/images.h"
 #include "scenes/strip_scroller.h"
+#include "support/frame_checksum.h"
 #include "support/frame_fixture.h"
 
 namespace {
@@ -135,13 +134,6 @@ TEST_F(StripScroller, StripMovesThreeColumnsPerFrame)
     EXPECT_EQ(frame.at(479, 339), stripPixel(582, 99));
 }
 
-// CRC-32 of FrameBuffer rows first to last, continued from the previous one.
-uint32_t rowsCrc(uint32_t running, int first, int last)
-{
-    return static_cast<uint32_t>(crc32(running, reinterpret_cast<const Bytef*>(FrameBuffer + first * ScreenWidth),
-                                       (last - first + 1) * ScreenWidth * 2));
-}
-
 // Recorded from the scroller as first written; a faster one must reproduce
 // every pixel of every position.
 TEST_F(StripScroller, WholeRunMatchesItsRecordedChecksum)
@@ -151,10 +143,10 @@ TEST_F(StripScroller, WholeRunMatchesItsRecordedChecksum)
     uint32_t crc = 0;
     for (int n = 0; n < 870; ++n) {
         stripScrollerFrame(1 + n / 300);
-        crc = rowsCrc(crc, 190, 389);  // the scroller band and the picture window
+        crc = frameCrc(crc, 190, 389);  // the scroller band and the picture window
     }
     EXPECT_EQ(stripScrollPosition(), 2003);
-    crc = rowsCrc(crc, 0, 479);
+    crc = frameCrc(crc);
     EXPECT_EQ(crc, 0x120e041bu);
 }
 
@@ -273,7 +265,7 @@ TEST_F(EndPictures, FramesMatchTheirRecordedChecksum)
     uint32_t crc = 0;
     for (int n = 0; n < 90; ++n) {
         endPictureFrame(pictures[n / 15]);
-        crc = rowsCrc(crc, 0, 479);
+        crc = frameCrc(crc);
     }
     EXPECT_EQ(crc, 0x992b4991u);
 }

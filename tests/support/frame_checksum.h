@@ -1,9 +1,11 @@
 // frame_checksum.h - one running number for what a run of frames drew.
 //
-// Scene tests that pin a scene's output over many frames fold the
-// FrameBuffer and the DepthBuffer of each frame into one running CRC-32 and
-// compare it at a few recorded frames, so a changed pixel or depth anywhere
-// in the run shows, and the first failing checkpoint says roughly where.
+// Tests that pin what is drawn over many frames or calls fold the
+// FrameBuffer (frameCrc), or the FrameBuffer and the DepthBuffer
+// (foldFrameAndDepth), of each frame into one running CRC-32 and compare
+// it with a recorded value; expectFrameCheckpoints compares it at a few
+// recorded frames, so a changed pixel or depth anywhere in the run shows,
+// and the first failing checkpoint says roughly where.
 #pragma once
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -13,12 +15,18 @@
 
 #include "render/framebuffer.h"
 
+// CRC-32 of FrameBuffer rows firstRow to lastRow (the whole frame unless
+// told), continued from running.
+inline uint32_t frameCrc(uint32_t running, int firstRow = 0, int lastRow = ScreenHeight - 1)
+{
+    return static_cast<uint32_t>(crc32(running, reinterpret_cast<const Bytef*>(FrameBuffer + firstRow * ScreenWidth),
+                                       static_cast<uInt>((lastRow - firstRow + 1) * ScreenWidth * 2)));
+}
+
 inline uint32_t foldFrameAndDepth(uint32_t running)
 {
-    running = static_cast<uint32_t>(
-        crc32(running, reinterpret_cast<const Bytef*>(FrameBuffer), ScreenPixels * 2));
     return static_cast<uint32_t>(
-        crc32(running, reinterpret_cast<const Bytef*>(DepthBuffer), ScreenPixels * 2));
+        crc32(frameCrc(running), reinterpret_cast<const Bytef*>(DepthBuffer), ScreenPixels * 2));
 }
 
 struct FrameCheckpoint {
