@@ -5,6 +5,7 @@
 #include "driver/images.h"
 #include "platform/platform.h"
 #include "scenes/blue_plasma.h"
+#include "scenes/end_pictures.h"
 #include "scenes/flame_panels.h"
 #include "scenes/image_plasma.h"
 #include "scenes/pyramid.h"
@@ -18,7 +19,7 @@ namespace {
 void stripScrollerMoving()
 {
     if (stripScrollPosition() > 1520)
-        stripScrollerSetState(0, 1);
+        stripScrollerSetForTests(0, 1);
     stripScrollerFrame(1);
 }
 

@@ -16,6 +16,7 @@
 #include "driver/timeline.h"
 #include "render/framebuffer.h"
 #include "scenes/blue_plasma.h"
+#include "scenes/end_pictures.h"
 #include "scenes/flame_panels.h"
 #include "scenes/image_plasma.h"
 #include "scenes/pyramid.h"

@@ -1,55 +1,33 @@
-// strip_scroller.cpp - strip scroller and end pictures.
+// strip_scroller.cpp - strip scroller: a 2000-pixel strip behind a picture.
 //
-// Both scenes paint their background only when the timeline's argument
-// changes and then redraw a small moving area per frame, after waiting for
-// the display's refresh so that the motion is a fixed step per shown frame.
-// The scroller shows the strip through the white pixels of the picture's left
-// half; the checkerboard's squares come from the signs of two circle tables
-// read at phases that travel around a circle of radius 60.
+// The white band and the whole picture are painted only when the
+// timeline's argument changes. Each frame then waits for the display's
+// refresh, so that the strip moves a fixed step per shown frame, copies the
+// strip's visible columns into the scroller band and lays the left half of
+// the picture over them with its white pixels transparent. The FrameBuffer
+// keeps everything else: the right half of the picture, and the band's
+// columns the strip no longer reaches once its end has come in.
 #include "scenes/strip_scroller.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "driver/images.h"
-#include "platform/platform.h"
 #include "render/framebuffer.h"
+#include "scenes/retrace.h"
 
 namespace {
 
-constexpr int BandStart = 60 * ScreenWidth;   // pixel (0, 60)
-constexpr int BandPixels = 360 * ScreenWidth;  // rows 60-419
+constexpr int BandStart = 60 * ScreenWidth;  // pixel (0, 60)
 constexpr int PictureWindow = 190 * ScreenWidth + 320;
 constexpr int ScrollerTop = 240;
 constexpr int StripLength = 2000;
 constexpr int StripRows = 100;
-constexpr int CheckerLeft = 355;
-constexpr int CheckerTop = 240;
-constexpr int CheckerWidth = 110;
-constexpr int CheckerHeight = 90;
+constexpr int StartPosition = -550;
 
-float CircleSinTable[4096];
-float CircleCosTable[4096];
-
-int scrollPosition = -550;
+int scrollPosition = StartPosition;
 int lastScrollerArgument = 0;
-unsigned lastEndPictureArgument = 0;
-int checkerStep = 0;
 
 }  // namespace
-
-void circleTablesInit()
-{
-    for (int n = 0; n < 4096; ++n) {
-        // The signs of the entries that should be exactly zero follow the
-        // rounding of this product, and the checkerboard's squares follow them.
-        const double alpha = n * 0.15707963267948966;
-        CircleSinTable[n] = static_cast<float>(60.0 * std::sin(alpha));
-        CircleCosTable[n] = static_cast<float>(60.0 * std::cos(alpha));
-    }
-}
-
-void waitForRetrace() { sys::displayWaitRetrace(); }
 
 void stripScrollerFrame(int visit)
 {
@@ -82,56 +60,15 @@ void stripScrollerFrame(int visit)
     copyStridedKeyed(FrameBuffer + PictureWindow, MainPicture, 160, 200, 960, 320);
 }
 
-void endPictureFrame(int picture)
-{
-    waitForRetrace();
-    const unsigned n = static_cast<unsigned>(picture);
-    if (n != lastEndPictureArgument) {
-        const uint16_t* source = n == 1 ? EndLogo1 : n == 2 ? EndLogo2 : n == 3 ? EndLogo3 : nullptr;
-        if (source)
-            copyPixels(FrameBuffer + BandStart, source, BandPixels);
-        lastEndPictureArgument = n;
-    }
-    checkerWindow();
-}
-
-void checkerWindow()
-{
-    if (++checkerStep > 40)
-        checkerStep = 0;
-    const int k = checkerStep;
-    const int rowPhase = static_cast<int>(530.0 + static_cast<double>(CircleSinTable[k]));
-    const int colPhase = static_cast<int>(330.0 + static_cast<double>(CircleCosTable[k]));
-
-    // The squares are the XOR of a row stripe and a column stripe, so every
-    // window row is one of two rows: the column stripes, or their inverse.
-    uint16_t plain[CheckerWidth], inverted[CheckerWidth];
-    for (int u = 0; u < CheckerWidth; ++u) {
-        const bool column = CircleCosTable[colPhase + u] > 0.0f;
-        plain[u] = column ? ColourOrange : ColourWhite;
-        inverted[u] = column ? ColourWhite : ColourOrange;
-    }
-    uint16_t* row = FrameBuffer + CheckerTop * ScreenWidth + CheckerLeft;
-    for (int v = 0; v < CheckerHeight; ++v) {
-        const bool stripe = CircleSinTable[rowPhase + v] > 0.0f;
-        std::memcpy(row, stripe ? inverted : plain, sizeof plain);
-        row += ScreenWidth;
-    }
-}
-
-const float* circleSinTable() { return CircleSinTable; }
-const float* circleCosTable() { return CircleCosTable; }
-
 int stripScrollPosition() { return scrollPosition; }
 
-void stripScrollerSetState(int position, int lastArgument)
+void stripScrollerResetForTests()
+{
+    stripScrollerSetForTests(StartPosition, 0);
+}
+
+void stripScrollerSetForTests(int position, int lastArgument)
 {
     scrollPosition = position;
     lastScrollerArgument = lastArgument;
-}
-
-void endPicturesSetState(int step, unsigned lastArgument)
-{
-    checkerStep = step;
-    lastEndPictureArgument = lastArgument;
 }

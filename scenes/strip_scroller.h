@@ -1,29 +1,19 @@
-// strip_scroller.h - strip scroller and end pictures.
+// strip_scroller.h - strip scroller: a 2000-pixel strip behind a picture.
 //
-// Two small scenes that wait for the display's refresh once per frame: a
-// 2000-pixel strip (ScrollerPicture) moving 3 pixels a frame behind the left
-// half of MainPicture, and the three end pictures (EndLogo1..3) with a
-// checkerboard window circling inside them.
+// A white letterbox band with MainPicture (320x200) at the right; across
+// the left three quarters, in a 100-row band, the strip (ScrollerPicture)
+// moves 3 pixels per shown frame and shows through the white pixels of the
+// picture's left half. The strip's position carries over from one visit to
+// the next; once its end has passed, nothing moves.
 #pragma once
-#include <cstdint>
 
-// Fills CircleSinTable and CircleCosTable (60*sin and 60*cos of n*pi/20).
-void circleTablesInit();
-// One scroller frame; `visit` (1-3) only decides whether the background is redrawn.
+// One frame; `visit` (1-3) only decides whether the background is redrawn.
 void stripScrollerFrame(int visit);
-// One end-picture frame; `picture` (1-3) selects EndLogo1..3.
-void endPictureFrame(int picture);
-// The checkerboard window at the next step of its circle.
-void checkerWindow();
-// Returns at the start of the display's next refresh.
-void waitForRetrace();
 
 // ---- For tests ----------------------------------------------------------------
-// The 4096-entry circle tables.
-const float* circleSinTable();
-const float* circleCosTable();
-// Scroller state: the strip column at the band's left edge and the last argument.
+// The strip column at the band's left edge.
 int stripScrollPosition();
-void stripScrollerSetState(int scrollPosition, int lastArgument);
-// End-picture state: the checkerboard's circle step (0-40) and the last argument.
-void endPicturesSetState(int checkerStep, unsigned lastArgument);
+// Back to the program-start state: position -550, no argument seen.
+void stripScrollerResetForTests();
+// The strip at a position, with the last argument seen.
+void stripScrollerSetForTests(int scrollPosition, int lastArgument);
