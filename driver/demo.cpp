@@ -13,16 +13,9 @@
 
 #include "driver/dump.h"
 #include "driver/images.h"
+#include "driver/scene_table.h"
 #include "driver/timeline.h"
 #include "render/framebuffer.h"
-#include "scenes/blue_plasma.h"
-#include "scenes/end_pictures.h"
-#include "scenes/flame_panels.h"
-#include "scenes/image_plasma.h"
-#include "scenes/pyramid.h"
-#include "scenes/ring_tube.h"
-#include "scenes/sphere_tube.h"
-#include "scenes/strip_scroller.h"
 
 int32_t QuitFlag = 0;
 sys::MusicModule* MusicModule = nullptr;
@@ -98,23 +91,16 @@ void closeDisplay()
 
 void initScenes()
 {
-    imagePlasmaInit();
-    flamePanelsInit();
-    sphereTubeInit();
-    pyramidInit();
-    ringTubeInit();
-    bluePlasmaInit();
-    circleTablesInit();
+    for (const Scene& scene : SceneTable)
+        if (scene.init)
+            scene.init();
 }
 
 void releaseScenes()
 {
-    imagePlasmaRelease();
-    flamePanelsRelease();
-    sphereTubeRelease();
-    pyramidRelease();
-    ringTubeRelease();
-    bluePlasmaRelease();
+    for (const Scene& scene : SceneTable)
+        if (scene.release)
+            scene.release();
 }
 
 double frameRate(uint32_t frameCount, uint32_t elapsedMs)

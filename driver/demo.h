@@ -16,9 +16,9 @@ extern sys::MusicModule* MusicModule;
 int demoMain(int argc, char** argv);
 
 bool openDisplay();
-// The scene modules' set-ups in the show's order, once the ImageBank is
-// loaded (the circle tables last), and their releases after the display is
-// closed (the circle tables are static and stay).
+// The scenes' set-ups in the order of the scene table, once the ImageBank
+// is loaded, and their releases in the same order after the display is
+// closed.
 void initScenes();
 void releaseScenes();
 void closeDisplay();

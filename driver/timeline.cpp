@@ -1,44 +1,47 @@
 // timeline.cpp - the SceneTimeline.
 //
-// A fixed table from stretches of the MusicPosition (order * 64 + row) to one
-// scene routine and its argument, searched from the top: the first row whose
-// upper bound is above the position owns it. The timeline keeps no state;
-// scenes remember what they saw last themselves.
+// A fixed table from stretches of the MusicPosition (order * 64 + row) to an
+// entry of the scene table and the argument its frame routine is called
+// with, searched from the top: the first row whose upper bound is above the
+// position owns it. The timeline keeps no state; scenes remember what they
+// saw last themselves.
 #include "driver/timeline.h"
 
 #include "driver/demo.h"
-#include "scenes/blue_plasma.h"
-#include "scenes/end_pictures.h"
-#include "scenes/flame_panels.h"
-#include "scenes/image_plasma.h"
-#include "scenes/pyramid.h"
-#include "scenes/ring_tube.h"
-#include "scenes/sphere_tube.h"
-#include "scenes/strip_scroller.h"
 
 namespace {
 
+constexpr const Scene* ImagePlasma = sceneEntry(SceneId::ImagePlasma);
+constexpr const Scene* SphereTube = sceneEntry(SceneId::SphereTube);
+constexpr const Scene* FlamePanels = sceneEntry(SceneId::FlamePanels);
+constexpr const Scene* Pyramid = sceneEntry(SceneId::Pyramid);
+constexpr const Scene* BluePlasma = sceneEntry(SceneId::BluePlasma);
+constexpr const Scene* StripScroller = sceneEntry(SceneId::StripScroller);
+constexpr const Scene* RingTube = sceneEntry(SceneId::RingTube);
+constexpr const Scene* EndPictures = sceneEntry(SceneId::EndPictures);
+constexpr const Scene* EndMarker = nullptr;
+
 const TimelineEntry SceneTimeline[] = {
-    {192, TimelineAction::ImagePlasma, 0, "image plasma"},
-    {256, TimelineAction::ImagePlasma, 1, "image plasma"},
-    {320, TimelineAction::ImagePlasma, 2, "image plasma"},
-    {384, TimelineAction::ImagePlasma, 3, "image plasma"},
-    {448, TimelineAction::ImagePlasma, 4, "image plasma"},
-    {512, TimelineAction::ImagePlasma, 0, "image plasma"},
-    {640, TimelineAction::SphereTube, 0, "sphere tube"},
-    {768, TimelineAction::FlamePanels, 0, "flame panels"},
-    {1024, TimelineAction::Pyramid, 0, "fractal pyramid"},
-    {1280, TimelineAction::BluePlasma, 1, "blue plasma"},
-    {1344, TimelineAction::StripScroller, 1, "strip scroller"},
-    {1408, TimelineAction::BluePlasma, 2, "blue plasma"},
-    {1472, TimelineAction::StripScroller, 2, "strip scroller"},
-    {1536, TimelineAction::BluePlasma, 3, "blue plasma"},
-    {1600, TimelineAction::StripScroller, 3, "strip scroller"},
-    {1856, TimelineAction::RingTube, 0, "ring tube"},
-    {1920, TimelineAction::EndPicture, 1, "end pictures"},
-    {1984, TimelineAction::EndPicture, 2, "end pictures"},
-    {2016, TimelineAction::EndPicture, 3, "end pictures"},
-    {2080, TimelineAction::EndMarker, 0, "end"},
+    {192, ImagePlasma, 0},     // orders 0-2
+    {256, ImagePlasma, 1},     // order 3
+    {320, ImagePlasma, 2},     // order 4
+    {384, ImagePlasma, 3},     // order 5
+    {448, ImagePlasma, 4},     // order 6
+    {512, ImagePlasma, 0},     // order 7
+    {640, SphereTube, 0},      // orders 8-9
+    {768, FlamePanels, 0},     // orders 10-11
+    {1024, Pyramid, 0},        // orders 12-15
+    {1280, BluePlasma, 1},     // orders 16-19
+    {1344, StripScroller, 1},  // order 20
+    {1408, BluePlasma, 2},     // order 21
+    {1472, StripScroller, 2},  // order 22
+    {1536, BluePlasma, 3},     // order 23
+    {1600, StripScroller, 3},  // order 24
+    {1856, RingTube, 0},       // orders 25-28
+    {1920, EndPictures, 1},    // order 29
+    {1984, EndPictures, 2},    // order 30
+    {2016, EndPictures, 3},    // order 31, rows 0-31
+    {2080, EndMarker, 0},      // order 31 row 32 to order 32 row 31
 };
 
 }  // namespace
@@ -56,15 +59,8 @@ void dispatchScene(uint32_t musicPosition)
     const TimelineEntry* entry = findTimelineEntry(musicPosition);
     if (!entry)
         return;  // 2080 and above: nothing at all
-    switch (entry->action) {
-    case TimelineAction::ImagePlasma: imagePlasmaFrame(entry->argument); break;
-    case TimelineAction::SphereTube: sphereTubeFrame(); break;
-    case TimelineAction::FlamePanels: flamePanelsFrame(); break;
-    case TimelineAction::Pyramid: pyramidFrame(); break;
-    case TimelineAction::BluePlasma: bluePlasmaFrame(entry->argument); break;
-    case TimelineAction::StripScroller: stripScrollerFrame(entry->argument); break;
-    case TimelineAction::RingTube: ringTubeFrame(); break;
-    case TimelineAction::EndPicture: endPictureFrame(entry->argument); break;
-    case TimelineAction::EndMarker: QuitFlag = 1; break;
-    }
+    if (entry->scene)
+        entry->scene->frame(entry->argument);
+    else
+        QuitFlag = 1;
 }

@@ -2,26 +2,15 @@
 #pragma once
 #include <cstdint>
 
-enum class TimelineAction {
-    ImagePlasma,
-    SphereTube,
-    FlamePanels,
-    Pyramid,
-    BluePlasma,
-    StripScroller,
-    RingTube,
-    EndPicture,
-    EndMarker,  // sets QuitFlag, draws nothing
-};
+#include "driver/scene_table.h"
 
 struct TimelineEntry {
     uint32_t upperBound;  // first MusicPosition past this stretch
-    TimelineAction action;
+    const Scene* scene;   // null: the end marker, which sets QuitFlag and draws nothing
     int argument;
-    const char* name;     // for progress displays
 };
 
 // The stretch holding a MusicPosition, or null from 2080 on (nothing happens there).
 const TimelineEntry* findTimelineEntry(uint32_t musicPosition);
-// Calls the one scene of the stretch, or sets QuitFlag at the end marker.
+// Calls the frame routine of the stretch's scene, or sets QuitFlag at the end marker.
 void dispatchScene(uint32_t musicPosition);

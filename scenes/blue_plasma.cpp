@@ -249,7 +249,7 @@ const uint8_t* plasmaInvRadiusTable() { return PlasmaInvRadiusTable; }
 
 void bluePlasmaPaint(const uint8_t* values) { paintPlasma(values); }
 
-void bluePlasmaResetState()
+void bluePlasmaResetForTests()
 {
     radiusPhase = 0;
     anglePhase = 0;

@@ -21,9 +21,9 @@ void bluePlasmaRelease();
 // The 640x400 tables, indexed (y + 200)*640 + (x + 320); null before init.
 const uint8_t* plasmaAngleTable();
 const uint8_t* plasmaInvRadiusTable();
-// Puts the scene back to its program-start state: phases, barPhase and the
-// last argument all 0.
-void bluePlasmaResetState();
+// Back to the program-start state: phases, barPhase and the last argument
+// all 0.
+void bluePlasmaResetForTests();
 // Paints a frame's window values (0-191, one per pixel) through the plasma's
 // palette, in the form that draws.
 void bluePlasmaPaint(const uint8_t* values);

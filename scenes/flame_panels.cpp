@@ -412,7 +412,7 @@ FlamePanelsCounters flamePanelsCounters() { return {flameClock, sparkCount, warp
 
 void flamePanelsDrawPanels() { drawPanels(); }
 
-void flamePanelsResetState()
+void flamePanelsResetForTests()
 {
     flameClock = 0;
     sparkCount = 1;

@@ -55,8 +55,9 @@ const RampEntry* flamePanelsBlueRamp();
 const uint16_t* flamePanelsOrangeWords();
 const uint16_t* flamePanelsBlueWords();
 FlamePanelsCounters flamePanelsCounters();
-// Back to the program-start counters: clock 0, one spark, no warp, no backdrop.
-void flamePanelsResetState();
+// Back to the program-start state: clock 0, one spark, no warp, no
+// backdrop (the fields and the mesh are flamePanelsInit's).
+void flamePanelsResetForTests();
 
 // Top-left cell of spark `index` when the clock reads `clock` (clock + index <= 1212).
 SparkPoint sparkPosition(int clock, int index);

@@ -223,7 +223,7 @@ const uint8_t* imagePlasmaRadiusTable() { return RadiusTable; }
 
 void imagePlasmaPaint(const uint8_t* values) { paintSwirl(values); }
 
-void imagePlasmaResetState()
+void imagePlasmaResetForTests()
 {
     phaseA = 0;
     phaseB = 0;

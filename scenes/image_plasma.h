@@ -21,8 +21,8 @@ void imagePlasmaRelease();
 // The 320x200 window tables, indexed (y + 100)*320 + (x + 160); null before init.
 const uint8_t* imagePlasmaAngleTable();
 const uint8_t* imagePlasmaRadiusTable();
-// Puts the scene back to its program-start state: both phases 0, no picture shown.
-void imagePlasmaResetState();
+// Back to the program-start state: both phases 0, no picture shown.
+void imagePlasmaResetForTests();
 // Paints a frame's window values (0-191, one per pixel) through the swirl's
 // palette, in the form that draws.
 void imagePlasmaPaint(const uint8_t* values);

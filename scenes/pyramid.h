@@ -5,8 +5,10 @@
 void pyramidInit();
 void pyramidFrame();
 void pyramidRelease();
-// Tests only: the module's flags back to their program-start values, so that
-// a test can run the scene's frames whatever ran before it in the process.
+
+// ---- For tests ----------------------------------------------------------------
+// Back to the program-start state: the backdrop not yet painted (the
+// rotation is pyramidInit's).
 void pyramidResetForTests();
 
 struct PyramidVertex {

@@ -38,6 +38,11 @@ void ringTubeRelease()
     pipelineRelease(tubePipeline);
 }
 
+void ringTubeResetForTests()
+{
+    breathPhase = 0.0f;
+}
+
 void ringTubeFrame()
 {
     clearDepthBuffer();

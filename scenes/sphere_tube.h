@@ -1,13 +1,9 @@
 // sphere_tube.h - sphere-path tube scene with the orbiting circles panel.
 #pragma once
-#include <cstdint>
 
 void sphereTubeInit();
 void sphereTubeFrame();
 void sphereTubeRelease();
-// Tests only: the band flag and the orbit angles back to their program-start
-// values, so that a test can run the scene's frames whatever ran before it.
-void sphereTubeResetForTests();
 
 // The right-hand panel: picture quarter, circle clusters, tinted box, title strip.
 void drawCirclesOverlay();
@@ -20,3 +16,8 @@ struct CircleCentres {
 };
 // Where the clusters stand for the given orbit angles (radians).
 CircleCentres circleClusterCentres(float angle1, float angle2);
+
+// ---- For tests ----------------------------------------------------------------
+// Back to the program-start state: the band not yet painted, both orbit
+// angles 0 (the rotation and sweepPhase are sphereTubeInit's).
+void sphereTubeResetForTests();

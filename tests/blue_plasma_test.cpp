@@ -17,11 +17,11 @@ protected:
     {
         imagePlasmaInit();  // owner of HalfSineTable
         bluePlasmaInit();
-        bluePlasmaResetState();
+        bluePlasmaResetForTests();
     }
     void TearDown() override
     {
-        bluePlasmaResetState();
+        bluePlasmaResetForTests();
         bluePlasmaRelease();
         imagePlasmaRelease();
     }
@@ -160,7 +160,7 @@ TEST_F(BluePlasma, BackgroundOnlyOnAChangeOfArgument)
     EXPECT_EQ(frame.at(77, 137), 0x0000);
     EXPECT_EQ(frame.at(0, 59), 0x0BAD);
     const std::vector<uint16_t> third = frame.snapshot();
-    bluePlasmaResetState();
+    bluePlasmaResetForTests();
     for (int n = 0; n < 3; ++n)
         bluePlasmaFrame(1);
     for (int y = 140; y < 340; ++y)

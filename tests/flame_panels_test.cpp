@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         flamePanelsInit();
-        flamePanelsResetState();
+        flamePanelsResetForTests();
     }
 
     static uint8_t* heat() { return flamePanelsHeatField(); }

@@ -45,11 +45,11 @@ protected:
     void SetUp() override
     {
         imagePlasmaInit();
-        imagePlasmaResetState();
+        imagePlasmaResetForTests();
     }
     void TearDown() override
     {
-        imagePlasmaResetState();
+        imagePlasmaResetForTests();
         imagePlasmaRelease();
     }
 
@@ -114,7 +114,7 @@ TEST_F(ImagePlasma, FirstFrameCopiesTheBandAndKeysTheStrip)
     imagePlasmaFrame(4);
     const std::vector<uint16_t> swirl = frame.snapshot();
 
-    imagePlasmaResetState();
+    imagePlasmaResetForTests();
     frame.fill(0x1234);
     imagePlasmaFrame(2);
     for (int y = 0; y < 480; ++y)
@@ -191,9 +191,9 @@ TEST_F(ImagePlasma, PlasmasTakeTurnsWithTheFrameStore)
     const auto run = [&](bool image) {
         std::vector<std::vector<uint16_t>> frames;
         if (image)
-            imagePlasmaResetState();
+            imagePlasmaResetForTests();
         else
-            bluePlasmaResetState();
+            bluePlasmaResetForTests();
         for (int n = 0; n < 6; ++n) {
             if (image)
                 imagePlasmaFrame(0);
@@ -208,7 +208,7 @@ TEST_F(ImagePlasma, PlasmasTakeTurnsWithTheFrameStore)
     EXPECT_EQ(run(true), swirl);
     EXPECT_EQ(run(false), plasma);
     EXPECT_NE(swirl[1], swirl[0]);
-    bluePlasmaResetState();
+    bluePlasmaResetForTests();
     bluePlasmaRelease();
 }
 

@@ -8,39 +8,35 @@ namespace {
 
 struct TimelineCase {
     uint32_t position;
-    TimelineAction action;
+    const char* scene;  // null: the end marker
     int argument;
 };
 
 TEST(Timeline, BoundariesSelectTheirStretch)
 {
     const TimelineCase cases[] = {
-        {0, TimelineAction::ImagePlasma, 0},     {191, TimelineAction::ImagePlasma, 0},
-        {192, TimelineAction::ImagePlasma, 1},   {255, TimelineAction::ImagePlasma, 1},
-        {256, TimelineAction::ImagePlasma, 2},   {320, TimelineAction::ImagePlasma, 3},
-        {384, TimelineAction::ImagePlasma, 4},   {447, TimelineAction::ImagePlasma, 4},
-        {448, TimelineAction::ImagePlasma, 0},   {511, TimelineAction::ImagePlasma, 0},
-        {512, TimelineAction::SphereTube, 0},    {639, TimelineAction::SphereTube, 0},
-        {640, TimelineAction::FlamePanels, 0},   {767, TimelineAction::FlamePanels, 0},
-        {768, TimelineAction::Pyramid, 0},       {1023, TimelineAction::Pyramid, 0},
-        {1024, TimelineAction::BluePlasma, 1},   {1279, TimelineAction::BluePlasma, 1},
-        {1280, TimelineAction::StripScroller, 1}, {1343, TimelineAction::StripScroller, 1},
-        {1344, TimelineAction::BluePlasma, 2},   {1408, TimelineAction::StripScroller, 2},
-        {1472, TimelineAction::BluePlasma, 3},   {1536, TimelineAction::StripScroller, 3},
-        {1599, TimelineAction::StripScroller, 3}, {1600, TimelineAction::RingTube, 0},
-        {1855, TimelineAction::RingTube, 0},     {1856, TimelineAction::EndPicture, 1},
-        {1920, TimelineAction::EndPicture, 2},   {1984, TimelineAction::EndPicture, 3},
-        {2015, TimelineAction::EndPicture, 3},   {2016, TimelineAction::EndMarker, 0},
-        {2079, TimelineAction::EndMarker, 0},
+        {0, "image plasma", 0},      {191, "image plasma", 0},    {192, "image plasma", 1},
+        {255, "image plasma", 1},    {256, "image plasma", 2},    {320, "image plasma", 3},
+        {384, "image plasma", 4},    {447, "image plasma", 4},    {448, "image plasma", 0},
+        {511, "image plasma", 0},    {512, "sphere tube", 0},     {639, "sphere tube", 0},
+        {640, "flame panels", 0},    {767, "flame panels", 0},    {768, "fractal pyramid", 0},
+        {1023, "fractal pyramid", 0}, {1024, "blue plasma", 1},   {1279, "blue plasma", 1},
+        {1280, "strip scroller", 1}, {1343, "strip scroller", 1}, {1344, "blue plasma", 2},
+        {1408, "strip scroller", 2}, {1472, "blue plasma", 3},    {1536, "strip scroller", 3},
+        {1599, "strip scroller", 3}, {1600, "ring tube", 0},      {1855, "ring tube", 0},
+        {1856, "end pictures", 1},   {1920, "end pictures", 2},   {1984, "end pictures", 3},
+        {2015, "end pictures", 3},   {2016, nullptr, 0},          {2079, nullptr, 0},
     };
     for (const TimelineCase& c : cases) {
         const TimelineEntry* entry = findTimelineEntry(c.position);
         ASSERT_NE(entry, nullptr) << c.position;
-        EXPECT_EQ(entry->action, c.action) << c.position;
-        if (c.action == TimelineAction::ImagePlasma || c.action == TimelineAction::BluePlasma ||
-            c.action == TimelineAction::StripScroller || c.action == TimelineAction::EndPicture) {
-            EXPECT_EQ(entry->argument, c.argument) << c.position;
+        if (!c.scene) {
+            EXPECT_EQ(entry->scene, nullptr) << c.position;
+            continue;
         }
+        ASSERT_NE(entry->scene, nullptr) << c.position;
+        EXPECT_STREQ(entry->scene->name, c.scene) << c.position;
+        EXPECT_EQ(entry->argument, c.argument) << c.position;
     }
 }
 

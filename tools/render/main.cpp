@@ -135,7 +135,7 @@ uint32_t endMarkerPosition()
 {
     uint32_t p = 0;
     for (const TimelineEntry* e = findTimelineEntry(p); e; e = findTimelineEntry(p)) {
-        if (e->action == TimelineAction::EndMarker)
+        if (!e->scene)
             return p;
         p = e->upperBound;
     }
@@ -222,9 +222,9 @@ void onPresent(const uint16_t* frame)
         exportFrame(passes, frame, audio.data(), count);
 
     const TimelineEntry* entry = findTimelineEntry(passPosition);
-    quitByTimeline = QuitFlag && entry && entry->action == TimelineAction::EndMarker;
+    quitByTimeline = QuitFlag && entry && !entry->scene;
     if (entry)
-        sceneName = entry->name;
+        sceneName = entry->scene ? entry->scene->name : "end";
 
     bool stop = failed || interrupted || (exporting && exportFailed());
     if (!positions.empty() && passes >= positions.size())
