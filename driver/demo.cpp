@@ -22,34 +22,65 @@ sys::MusicModule* MusicModule = nullptr;
 
 namespace {
 
+ShowEnding ending = ShowEnding::None;
+DriverTextSink textSink = nullptr;
+
 const char BannerLine[] = "                    a real-time show in sixteen-bit colour        Orvanth";
 const char CreditLine[] = "Orvanth - code, pictures and music made by the Orvanth developers";
 
 void writeCreditLine()
 {
-    sys::consoleWrite(CreditLine);
-    sys::consoleWrite("\r\n\n");
+    driverText(DriverText::Console, CreditLine);
+    driverText(DriverText::Console, "\r\n\n");
 }
 
 }  // namespace
 
+void endShow(ShowEnding reason)
+{
+    if (!QuitFlag)
+        ending = reason;
+    QuitFlag = 1;
+}
+
+ShowEnding showEnding() { return QuitFlag ? ending : ShowEnding::None; }
+
+void requestShowEnd() { endShow(ShowEnding::Request); }
+
+void setDriverTextSink(DriverTextSink sink) { textSink = sink; }
+
+void driverText(DriverText kind, const char* text)
+{
+    if (textSink) {
+        textSink(kind, text);
+        return;
+    }
+    switch (kind) {
+    case DriverText::Console: sys::consoleWrite(text); break;
+    case DriverText::Output: sys::standardOutput(text); break;
+    case DriverText::SoundError: {
+        char message[512];
+        std::snprintf(message, sizeof message, "MIDAS error: %s\n", text);
+        sys::standardOutput(message);
+        break;
+    }
+    }
+}
+
 void printWithDots(const char* text, int count)
 {
-    sys::consoleWrite(text);
+    driverText(DriverText::Console, text);
     for (int i = 0; i < count; ++i) {
-        sys::consoleWrite(".");
+        driverText(DriverText::Console, ".");
         sys::pauseMillis(100);
     }
-    sys::consoleWrite("done\r\n");
+    driverText(DriverText::Console, "done\r\n");
 }
 
 void fatalSoundError()
 {
     sys::textMode();
-    char message[512];
-    std::snprintf(message, sizeof message, "MIDAS error: %s\n",
-                  sys::musicErrorMessage(sys::musicLastError()));
-    sys::standardOutput(message);
+    driverText(DriverText::SoundError, sys::musicErrorMessage(sys::musicLastError()));
     sys::musicClose();
     std::exit(255);
 }
@@ -117,11 +148,11 @@ int demoMain(int argc, char** argv)
     (void)argv;  // only the number of arguments matters
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 
-    sys::consoleWrite("\r\n\n");
-    sys::consoleWrite(BannerLine);
-    sys::consoleWrite("\r\n\n");
+    driverText(DriverText::Console, "\r\n\n");
+    driverText(DriverText::Console, BannerLine);
+    driverText(DriverText::Console, "\r\n\n");
     printWithDots("\nUse /blergh if soundcard-autodetect doesn't work!", 20);
-    sys::consoleWrite("\n\n");
+    driverText(DriverText::Console, "\n\n");
 
     sys::musicStartup();
     bool soundChosen = argc <= 1 && sys::musicDetect();
@@ -130,29 +161,29 @@ int demoMain(int argc, char** argv)
         // answer the dialogue: the show plays on without sound. An argument
         // still asks, wherever the answer comes from.
         sys::musicChooseSilent();
-        sys::standardOutput("No sound device was found and there is no terminal to ask on: "
+        driverText(DriverText::Output, "No sound device was found and there is no terminal to ask on: "
                             "the music plays on the silent device, without sound\n");
         soundChosen = true;
     }
     if (!soundChosen && !sys::musicConfigure()) {
         if (sys::musicLastError() != 0)
             fatalSoundError();
-        sys::consoleWrite("MIDAS::User exit!\r\n\n");
+        driverText(DriverText::Console, "MIDAS::User exit!\r\n\n");
         writeCreditLine();
         return 1;
     }
 
-    sys::consoleWrite("Initializing MIDAS Digital Audio System\r\n");
+    driverText(DriverText::Console, "Initializing MIDAS Digital Audio System\r\n");
     if (!sys::musicInit())
         fatalSoundError();
-    sys::standardOutput("Loading music\n");
+    driverText(DriverText::Output, "Loading music\n");
     MusicModule = sys::musicLoadModule(SongFileName);
     if (!MusicModule)
         fatalSoundError();
 
     if (!openDisplay()) {
         // Not a success: scripts decide their fallback from the status.
-        sys::consoleWrite("Vesa VBE initialization error...\r\n");
+        driverText(DriverText::Console, "Vesa VBE initialization error...\r\n");
         sys::musicClose();
         return sys::NoDisplayStatus;
     }
@@ -183,13 +214,13 @@ int demoMain(int argc, char** argv)
         // A song that stops by itself before the timeline's end marker would
         // leave the show frozen on its last position: end it as the marker does.
         if (sys::musicSongEnded())
-            QuitFlag = 1;
+            endShow(ShowEnding::SongEnded);
         ++frameCount;
         sys::displayPresent();
         if (sys::keyWaiting()) {
             const int key = sys::readKey();
             if (key == 27) {
-                QuitFlag = 1;
+                endShow(ShowEnding::Esc);
             } else if (key == 'd') {
                 char dumpName[32];
                 std::snprintf(dumpName, sizeof dumpName, "f%u.raw", static_cast<unsigned>(frameCount));
@@ -212,7 +243,7 @@ int demoMain(int argc, char** argv)
 
     char line[64];
     std::snprintf(line, sizeof line, "Orvanth at %7.4lf frames/sec\n", frameRate(frameCount, endTime - startTime));
-    sys::standardOutput(line);
+    driverText(DriverText::Output, line);
     writeCreditLine();
     return 0;
 }

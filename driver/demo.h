@@ -10,6 +10,27 @@ inline constexpr char SongFileName[] = "(velkora.xm";
 extern int32_t QuitFlag;  // moves once from 0 to 1: Esc, the timeline's end, or the song's end
 extern sys::MusicModule* MusicModule;
 
+// What set QuitFlag. None while the show runs (and once QuitFlag is cleared
+// by hand, as the passes fuzzer does).
+enum class ShowEnding { None, Esc, EndMarker, SongEnded, Request };
+// Sets QuitFlag, recording why, unless it is set already: the first reason
+// of a pass is the one that stands.
+void endShow(ShowEnding reason);
+ShowEnding showEnding();
+// For a program that runs the show itself (the offline renderer): the main
+// loop ends after the pass under way, as it does after Esc, without a key.
+void requestShowEnd();
+
+// The driver's texts: what goes to the direct console, what goes to
+// standard output, and the music player's message when a sound failure
+// ends the program.
+enum class DriverText { Console, Output, SoundError };
+using DriverTextSink = void (*)(DriverText kind, const char* text);
+// Null (the default): console texts go to sys::consoleWrite, the others to
+// sys::standardOutput, a sound error as "MIDAS error: <message>\n".
+void setDriverTextSink(DriverTextSink sink);
+void driverText(DriverText kind, const char* text);
+
 // The whole program: returns the exit status (0 normal, 1 sound
 // configuration cancelled, 2 pictures unusable, 3 no display:
 // sys::NoDisplayStatus); sound failures exit 255.

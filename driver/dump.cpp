@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "driver/demo.h"
 #include "platform/platform.h"
 #include "render/framebuffer.h"
 
@@ -61,7 +62,7 @@ void writeDumpSomewhere(const std::string& fileName, const uint16_t* frame)
     }
     const std::string note = fileName + ": this folder cannot be written (" + std::strerror(refused) +
                              "), so the dump went to " + elsewhere + "\n";
-    sys::standardOutput(note.c_str());
+    driverText(DriverText::Output, note.c_str());
 }
 
 }  // namespace

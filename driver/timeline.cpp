@@ -62,5 +62,5 @@ void dispatchScene(uint32_t musicPosition)
     if (entry->scene)
         entry->scene->frame(entry->argument);
     else
-        QuitFlag = 1;
+        endShow(ShowEnding::EndMarker);
 }

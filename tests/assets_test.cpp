@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "tools/assets/xm_writer.h"
 
 namespace {
@@ -236,7 +237,7 @@ SongRender render(openmpt::module& mod) {
     std::vector<float> tail;
     for (;;) {
         int order = mod.get_current_order();
-        size_t frames = mod.read_interleaved_stereo(48000, 480, buffer.data());
+        size_t frames = mod.read_interleaved_stereo(sys::SongSampleRate, 480, buffer.data());
         if (frames == 0) break;
         // Once the last order has played, the player may report the start again.
         if (!r.ordersSeen.empty() && r.ordersSeen.back() == 32) order = 32;

@@ -1,7 +1,12 @@
 // The main loop on the headless platform: keys, the end marker, the song's
-// end, failures of the player and the display, and the closing lines.
+// end, a request from the program that runs the show, failures of the
+// player and the display, the closing lines and where the texts go.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "driver/demo.h"
@@ -97,6 +102,88 @@ TEST(Driver, StartUpTextsComeInOrder)
         ASSERT_NE(found, std::string::npos) << text;
         at = found + 1;
     }
+}
+
+// A program that runs the show itself takes the driver's texts, each with
+// its kind, and reads why the show ended; its request ends the show after
+// the pass under way unless something ended it first.
+int passesSeen = 0;
+int requestAtPass = 0;  // 0: never
+
+void taggedText(DriverText kind, const char* text)
+{
+    const char tag = kind == DriverText::Console ? 'C' : kind == DriverText::Output ? 'O' : 'E';
+    std::printf("[%c%s]", tag, text);
+    if (kind == DriverText::Output && std::strncmp(text, "Orvanth at ", 11) == 0)
+        std::printf("[ending %d]", static_cast<int>(showEnding()));
+}
+
+void takeTextsAndRequestAt(int pass)
+{
+    setDriverTextSink(taggedText);
+    requestAtPass = pass;
+    headless::setStatusObserver([](const sys::PlayStatus&) { ++passesSeen; });
+    headless::setPresentHook([](const uint16_t*) {
+        if (passesSeen > 0 && passesSeen == requestAtPass)
+            requestShowEnd();
+    });
+}
+
+TEST(Driver, TheEndingSaysWhatEndedTheShowAndARequestEndsItAfterThePass)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        int passes;
+        ShowEnding ending;
+    };
+    const Case cases[] = {
+        {"Esc", [] { takeTextsAndRequestAt(0); playPositions({0}); headless::queueKey(27); }, 1, ShowEnding::Esc},
+        {"end marker", [] { takeTextsAndRequestAt(0); playPositions({0, 700, 2016}); }, 3, ShowEnding::EndMarker},
+        {"song's end",
+         [] {
+             takeTextsAndRequestAt(0);
+             headless::setStatusSource([n = 0](sys::PlayStatus& status) mutable {
+                 countChildPass();
+                 status.position = 5;
+                 if (++n == 2)
+                     headless::setSongEnded(true);
+                 return true;
+             });
+         },
+         2, ShowEnding::SongEnded},
+        {"request", [] { takeTextsAndRequestAt(3); playPositions({0, 100, 700, 800, 900}); }, 3, ShowEnding::Request},
+        {"request in the end marker's pass", [] { takeTextsAndRequestAt(2); playPositions({0, 2016}); }, 2,
+         ShowEnding::EndMarker},
+        {"request before Esc is read", [] { takeTextsAndRequestAt(1); playPositions({0}); headless::queueKey(27); }, 1,
+         ShowEnding::Request},
+    };
+    for (const Case& c : cases) {
+        const ChildShowResult r = runChildShow(c.setup);
+        EXPECT_EQ(r.status, 0) << c.name << r.output << r.errors;
+        EXPECT_EQ(r.passes, c.passes) << c.name;
+        const std::string ending = "[ending " + std::to_string(static_cast<int>(c.ending)) + "]";
+        EXPECT_NE(r.output.find(ending), std::string::npos) << c.name << ": " << r.output;
+        // Every text went through the sink, tagged with its kind.
+        EXPECT_EQ(r.output.find("[C\r\n\n]"), 0u) << c.name;
+        EXPECT_NE(r.output.find("[C\nUse /blergh if soundcard-autodetect doesn't work!][C.]"), std::string::npos)
+            << c.name;
+        EXPECT_NE(r.output.find("[CInitializing MIDAS Digital Audio System\r\n][OLoading music\n]"),
+                  std::string::npos)
+            << c.name;
+        EXPECT_NE(r.output.find("[OOrvanth at "), std::string::npos) << c.name;
+    }
+}
+
+TEST(Driver, ASoundFailureReachesTheSinkAsThePlayersMessage)
+{
+    const ChildShowResult r = runChildShow([] {
+        setDriverTextSink(taggedText);
+        headless::setStatusSource([](sys::PlayStatus&) { return false; });
+    });
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.output.find("[Eplay status unavailable]"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("MIDAS error"), std::string::npos) << r.output;
 }
 
 TEST(FrameRate, DividesPassesBySecondsAndSurvivesZero)

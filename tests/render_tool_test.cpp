@@ -21,6 +21,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "render/framebuffer.h"
 #include "support/archive_writer.h"
 #include "support/jpeg_writer.h"
@@ -510,12 +511,12 @@ TEST_F(RenderToolTest, SongClockPositionsFollowTheRowsAtEveryFrameRate)
         const FrameRate fps{rate.numerator, rate.denominator};
         const uint64_t songSamples = 128 * 5760;
         uint64_t expectedPasses = 0;
-        while (samplesBeforePass(expectedPasses, fps, 48000) < songSamples)
+        while (samplesBeforePass(expectedPasses, fps, sys::SongSampleRate) < songSamples)
             ++expectedPasses;
         ASSERT_EQ(passes.size(), expectedPasses) << rate.fps;
         EXPECT_EQ(closing, "end");
         for (size_t i = 0; i < passes.size(); ++i) {
-            const uint64_t row = samplesBeforePass(i, fps, 48000) / 5760;
+            const uint64_t row = samplesBeforePass(i, fps, sys::SongSampleRate) / 5760;
             ASSERT_EQ(passes[i].position, (row / 64) * 64 + row % 64) << rate.fps << " pass " << i + 1;
         }
     }
@@ -578,8 +579,8 @@ TEST_F(RenderToolTest, Mp4ClipHasTheFramesOfItsRangeAndAudioAsLongAsTheVideo)
         EXPECT_EQ(f.video.frames, c.frames) << c.fps;
         EXPECT_NEAR(f.video.seconds, c.seconds, 1e-6) << c.fps;
         EXPECT_EQ(f.audio.codec, "aac");
-        EXPECT_EQ(f.audio.sampleRate, 48000);
-        EXPECT_NEAR(f.audio.seconds, f.video.seconds, 0.5 / 48000) << c.fps;
+        EXPECT_EQ(f.audio.sampleRate, sys::SongSampleRate);
+        EXPECT_NEAR(f.audio.seconds, f.video.seconds, 0.5 / sys::SongSampleRate) << c.fps;
         fs::remove("clip.mp4");
     }
 }
@@ -705,7 +706,7 @@ TEST(RenderClock, EveryFrameGetsItsShareOfSamplesAndTimesNameTheirFirstPass)
     const FrameRate ntsc{60000, 1001};
     uint64_t total = 0;
     for (uint64_t n = 0; n < 60000; ++n) {
-        const uint64_t share = samplesBeforePass(n + 1, ntsc, 48000) - samplesBeforePass(n, ntsc, 48000);
+        const uint64_t share = samplesBeforePass(n + 1, ntsc, sys::SongSampleRate) - samplesBeforePass(n, ntsc, sys::SongSampleRate);
         ASSERT_TRUE(share == 800 || share == 801) << n;
         total += share;
     }

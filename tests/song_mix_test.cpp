@@ -27,10 +27,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-constexpr int Rate = 48000;
+constexpr int Rate = sys::SongSampleRate;
 
 struct Stereo {
     std::vector<float> left, right;

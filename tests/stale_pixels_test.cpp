@@ -16,13 +16,14 @@
 
 #include "driver/images.h"
 #include "platform/headless.h"
+#include "platform/platform.h"
 #include "render/framebuffer.h"
 #include "support/child_show.h"
 #include "support/scratch_dir.h"
 
 namespace {
 
-constexpr uint64_t SampleRate = 48000;
+constexpr uint64_t SampleRate = sys::SongSampleRate;
 constexpr int BandFirst = 60 * ScreenWidth;  // rows 60-419
 constexpr int BandEnd = 420 * ScreenWidth;
 

@@ -28,7 +28,7 @@ void startShow()
     sys::musicStartup();
     if (!sys::musicInit())
         std::abort();
-    MusicModule = sys::musicLoadModule("(velkora.xm");
+    MusicModule = sys::musicLoadModule(SongFileName);
     if (!MusicModule || !openDisplay() || !sys::musicPlayModule(MusicModule, 0))
         std::abort();
     loadImageBank();

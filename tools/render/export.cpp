@@ -25,12 +25,13 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "platform/platform.h"
 #include "render/framebuffer.h"
 #include "tools/render/convert.h"
 
 namespace {
 
-constexpr int SampleRate = 48000;
+constexpr int SampleRate = sys::SongSampleRate;
 constexpr int SlotCount = 8;
 
 struct Slot {

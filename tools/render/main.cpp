@@ -31,8 +31,7 @@
 
 namespace {
 
-constexpr uint64_t SampleRate = 48000;
-const char SongFile[] = "(velkora.xm";
+constexpr uint64_t SampleRate = sys::SongSampleRate;
 
 RenderOptions options;
 std::vector<uint32_t> positions;  // checksum runs: one per pass
@@ -48,7 +47,6 @@ std::vector<OpenDump> dumps;
 
 uint64_t passes = 0;           // passes begun (the current one included)
 uint32_t passPosition = 0;
-bool quitByTimeline = false;
 bool failed = false;           // a write went wrong: stop after this pass
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -103,31 +101,14 @@ void onInterrupt(int)
     std::signal(SIGINT, SIG_DFL);
 }
 
-// The driver's own standard-output lines (the frame-rate report and so on)
-// mean nothing for an offline run; only a sound-system failure is passed on,
-// to standard error, so standard output carries nothing but the results.
-ssize_t driverOutputWrite(void*, const char* data, size_t size)
+// The driver's console and standard-output texts (the banner, the
+// frame-rate report and so on) mean nothing for an offline run; only a
+// sound-system failure is passed on, to standard error, so that standard
+// output carries nothing but the results.
+void onDriverText(DriverText kind, const char* text)
 {
-    static std::string line;
-    for (size_t i = 0; i < size; ++i) {
-        line += data[i];
-        if (data[i] == '\n') {
-            if (line.compare(0, 12, "MIDAS error:") == 0)
-                std::fprintf(stderr, "orvanth-render: music player: %s", line.c_str() + 13);
-            line.clear();
-        }
-    }
-    return static_cast<ssize_t>(size);
-}
-
-FILE* driverOutputStream()
-{
-    cookie_io_functions_t functions{};
-    functions.write = driverOutputWrite;
-    FILE* stream = fopencookie(nullptr, "w", functions);
-    if (stream)
-        std::setvbuf(stream, nullptr, _IONBF, 0);
-    return stream;
+    if (kind == DriverText::SoundError)
+        std::fprintf(stderr, "orvanth-render: music player: %s\n", text);
 }
 
 // The first position of the timeline's end range.
@@ -151,7 +132,7 @@ bool measureShow(uint64_t& showPasses)
     double duration = 0, markerTime = -1;
     std::string error;
     const uint32_t marker = endMarkerPosition();
-    if (!headless::probeSongFile(SongFile, marker / 64, marker % 64, duration, markerTime, error))
+    if (!headless::probeSongFile(SongFileName, marker / 64, marker % 64, duration, markerTime, error))
         return false;
     showPasses = UINT64_MAX;
     if (duration > 0) {
@@ -222,7 +203,6 @@ void onPresent(const uint16_t* frame)
         exportFrame(passes, frame, audio.data(), count);
 
     const TimelineEntry* entry = findTimelineEntry(passPosition);
-    quitByTimeline = QuitFlag && entry && !entry->scene;
     if (entry)
         sceneName = entry->scene ? entry->scene->name : "end";
 
@@ -235,9 +215,9 @@ void onPresent(const uint16_t* frame)
     // that reaches the song's length is the video's last one.
     if (songMode && samplesBeforePass(n + 1, options.fps, SampleRate) >= songEndSample)
         stop = true;
-    if (!QuitFlag && stop)
-        headless::queueKey(27);  // Esc: the loop ends after this pass
-    if (QuitFlag || stop) {
+    if (stop)
+        requestShowEnd();  // the loop ends after this pass (unless it ends already)
+    if (showEnding() != ShowEnding::None) {
         passesEnd = std::chrono::steady_clock::now();
         lastCrc = frameCrc(frame);
     }
@@ -324,8 +304,8 @@ int main(int argc, char** argv)
     const std::string dataPlace = options.dataDir.empty() ? std::string() : " in " + options.dataDir;
     if (songMode) {
         std::vector<uint8_t> song;
-        if (!sys::readDataFile(SongFile, song, &error)) {
-            fail(std::string("cannot open the song \"") + SongFile + "\"" + dataPlace + ": " + error +
+        if (!sys::readDataFile(SongFileName, song, &error)) {
+            fail(std::string("cannot open the song \"") + SongFileName + "\"" + dataPlace + ": " + error +
                  " (--data DIR names the data directory)");
             return 1;
         }
@@ -389,9 +369,7 @@ int main(int argc, char** argv)
         std::atexit(closeExportAtExit);
     }
 
-    headless::setConsoleStream(nullptr);
-    FILE* driverOutput = driverOutputStream();
-    headless::setStandardOutputStream(driverOutput ? driverOutput : stderr);
+    setDriverTextSink(onDriverText);
     headless::setStatusObserver(onStatus);
     headless::setPresentHook(onPresent);
     if (songMode) {
@@ -449,7 +427,7 @@ int main(int argc, char** argv)
         return status;
 
     if (options.crc) {
-        std::printf("%s %llu\n", quitByTimeline ? "quit" : "end", static_cast<unsigned long long>(passes));
+        std::printf("%s %llu\n", showEnding() == ShowEnding::EndMarker ? "quit" : "end", static_cast<unsigned long long>(passes));
     } else if (options.bench) {
         const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(passesEnd - passesStart).count();
         std::printf("passes %llu ms %lld crc %s\n", static_cast<unsigned long long>(passes), ms,
