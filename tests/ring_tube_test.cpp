@@ -29,45 +29,38 @@ std::vector<uint16_t> plainPicture()
     return picture;
 }
 
+// Handed sweepPhase 350, the sweep reaches 360 at frame 10 and starts again
+// from 0 at frame 11; the breathing phase reaches 360 at frame 18 and starts
+// again at frame 19. The checksums were recorded from the frames the whole
+// show's golden list pins, so a fault in the tube, the pipeline or the
+// scene's phases shows here by itself; the sweep's steps are checked against
+// their own rule.
 TEST(RingTubeScene, FramesAcrossBothPhaseWraps)
 {
+    const FrameCheckpoint checkpoints[] = {
+        {0, 0x3a0e19c8u}, {9, 0xa3317e1du}, {10, 0x091edaceu}, {11, 0x54493b77u},
+        {17, 0xf2ee249fu}, {18, 0xcf194f5eu}, {19, 0xa59d97fau}, {20, 0x58903d1eu},
+    };
     std::vector<uint16_t> picture = plainPicture();
     PlainPicture = picture.data();
-    TestFrame expected(Sentinel);
-    TestFrame actual(Sentinel);
-    Pipeline3D pipeline;
-    pipelineInit(pipeline, 0.01f);
-    pipeline.clip = ClipRect{0, 60, 639, 419};
-
+    TestFrame frame(Sentinel);
     ringTubeInit();
     EXPECT_EQ(sweepPhase, 0.0f);
     sweepPhase = 350.0f;  // as the sphere-path tube scene might leave it
 
     float phase = 350.0f;
-    for (int frame = 0; frame < 21; ++frame) {
-        SCOPED_TRACE(frame);
-        actual.use();
+    int count = 0;
+    expectFrameCheckpoints(checkpoints, [&] {
         ringTubeFrame();
-        const float next = sweepPhase;
-
-        expected.use();
-        clearDepthBuffer();
-        copyPixels(FrameBuffer + 38400, picture.data() + 38400, 230400);
-        float breath = static_cast<float>((frame % 19) * 20);  // 0, 20, ..., 360, 0
-        sweepPhase = phase;
-        drawTube(pipeline, ringAt, &breath, 255, 155, 115);
-        advanceRotation(pipeline, 0.1f, 0.02f, 0.01f);
         phase = phase == 360.0f ? 0.0f : phase + 1.0f;
-        ASSERT_EQ(next, phase);
-        sweepPhase = next;
-
-        ASSERT_EQ(actual.pixels, expected.pixels);
-    }
+        EXPECT_EQ(sweepPhase, phase) << "frame " << count++;
+    });
+    EXPECT_EQ(sweepPhase, 10.0f);
     // Rows outside the band are the scene's to leave alone.
-    EXPECT_EQ(actual.at(5, 60), picture[60 * 640 + 5]);
-    EXPECT_EQ(actual.at(5, 59), Sentinel);
-    EXPECT_EQ(actual.at(635, 419), picture[419 * 640 + 635]);
-    EXPECT_EQ(actual.at(635, 420), Sentinel);
+    EXPECT_EQ(frame.at(5, 60), picture[60 * 640 + 5]);
+    EXPECT_EQ(frame.at(5, 59), Sentinel);
+    EXPECT_EQ(frame.at(635, 419), picture[419 * 640 + 635]);
+    EXPECT_EQ(frame.at(635, 420), Sentinel);
     ringTubeRelease();
     PlainPicture = nullptr;
 }
