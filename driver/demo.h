@@ -46,5 +46,5 @@ void closeDisplay();
 [[noreturn]] void fatalSoundError();
 void printWithDots(const char* text, int count);
 
-// Frame rate of the closing line: FrameCount / (elapsed * 0.001f), 0 when no time passed.
+// Frame rate of the closing line: frameCount / (elapsed * 0.001f), 0 when no time passed.
 double frameRate(uint32_t frameCount, uint32_t elapsedMs);

@@ -1,13 +1,12 @@
 // framebuffer.cpp - the 2D primitives shared by the loading screen and the scenes.
 //
-// Plain copies move two pixels per 32-bit word, as the show always did; the
-// words are moved with memcpy so that the compiler is free to vectorise and
-// no pointer is ever reinterpreted. Fills, keyed copies and the blend have
-// a row kernel in two forms: the plain one, pixel by pixel as the rule
-// says, and the vector one, eight pixels at a time as one 16-byte vector
-// with the row's last few pixels one by one. Both give every pixel the same
-// value (the vector keyed copy writes a destination pixel back unchanged
-// where the source is white). Index arithmetic is incremental: one start
+// Plain copies move two pixels per 32-bit word, with memcpy so that the
+// compiler is free to vectorise and no pointer is ever reinterpreted.
+// Fills, keyed copies and the blend have a row kernel in two forms: the
+// plain one, pixel by pixel as the rule says, and the vector one, eight
+// pixels at a time as one 16-byte vector with the row's last few pixels one
+// by one. Both give every pixel the same value (the vector keyed copy
+// writes a destination pixel back unchanged where the source is white). Index arithmetic is incremental: one start
 // index, then the row's pixels and the row remainder per row.
 #include "render/framebuffer.h"
 

@@ -169,8 +169,8 @@ TEST_F(BluePlasma, BackgroundOnlyOnAChangeOfArgument)
         }
 }
 
-// Recorded from the plasma as first written, a plain loop of the look-ups as
-// the plasma is defined; a faster plasma must reproduce every pixel of it.
+// The checksum is that of a plain loop of the look-ups as the plasma is
+// defined; a faster plasma must reproduce every pixel of it.
 TEST_F(BluePlasma, FramesMatchTheirRecordedChecksum)
 {
     // More than one whole turn of the plasma's phases, several of the bars',

@@ -120,7 +120,8 @@ TEST_F(EndPictures, PictureOnAChangeCheckerEveryFrame)
     EXPECT_EQ(frame.at(0, 420), 0x0BAD);
 }
 
-// Recorded from the end pictures as first written.
+// The checksum pins every pixel of these frames: a change to the checkerboard
+// window, its circles or the pictures beneath shows here by itself.
 TEST_F(EndPictures, FramesMatchTheirRecordedChecksum)
 {
     // Two turns of the checkerboard; arguments 1 to 3 and one that selects no picture.

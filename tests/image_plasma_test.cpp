@@ -151,8 +151,8 @@ TEST_F(ImagePlasma, RepeatedSelectionWritesOnlyTheWindow)
     EXPECT_EQ(frame.at(0, 360), 0x0BAD);
 }
 
-// Recorded from the swirl as first written, a plain loop of the look-ups as
-// the swirl is defined; a faster swirl must reproduce every pixel of it.
+// The checksum is that of a plain loop of the look-ups as the swirl is
+// defined; a faster swirl must reproduce every pixel of it.
 TEST_F(ImagePlasma, FramesMatchTheirRecordedChecksum)
 {
     // More than one whole turn of both phases, every selection, changes and repeats.

@@ -149,7 +149,7 @@ TEST(Primitives, StridedCopiesFollowTheirPitches)
     EXPECT_EQ(keyed.snapshot(), before);
 }
 
-// Recorded from the primitives as first written: many calls of every
+// The checksums pin what the primitives write: many calls of every
 // primitive at every alignment and at the sizes the scenes use, each frame
 // state checksummed, so that a faster primitive must write exactly the same.
 TEST(Primitives, MixedCallsMatchTheirRecordedChecksum)

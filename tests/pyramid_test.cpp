@@ -137,9 +137,9 @@ TEST(PyramidScene, RestoresShiftedPictureRowsAroundThePyramid)
     CowPicture = nullptr;
 }
 
-// Recorded from the straightforward pipeline (a projection per triangle
-// corner, a division per edge and per span, a compare per pixel): the fast
-// one must reproduce every pixel and every depth of 400 turning frames.
+// The checksums are those of a straightforward pipeline (a projection per
+// triangle corner, a division per edge and per span, a compare per pixel):
+// the fast one must reproduce every pixel and every depth of 400 turning frames.
 // From frame 201 on a corner turns past the restored rectangle and is cut
 // off at its edge; the checksums from there on are those of the clipped
 // pyramid, whose pixels inside the rectangle are the unclipped ones.

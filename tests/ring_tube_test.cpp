@@ -31,7 +31,7 @@ std::vector<uint16_t> plainPicture()
 
 // Handed sweepPhase 350, the sweep reaches 360 at frame 10 and starts again
 // from 0 at frame 11; the breathing phase reaches 360 at frame 18 and starts
-// again at frame 19. The checksums were recorded from the frames the whole
+// again at frame 19. The checksums are those of the frames the whole
 // show's golden list pins, so a fault in the tube, the pipeline or the
 // scene's phases shows here by itself; the sweep's steps are checked against
 // their own rule.
@@ -126,9 +126,9 @@ TEST(RingTubeScene, EachFrameRestoresTheWholeBandAndDrawsOnlyInIt)
     PlainPicture = nullptr;
 }
 
-// Recorded from the straightforward tube and pipeline (a projection and a
-// division per triangle corner, a division per edge and per span, a compare
-// per pixel): the fast ones must reproduce every pixel and every depth of
+// The checksums are those of a straightforward tube and pipeline (a
+// projection and a division per triangle corner, a division per edge and
+// per span, a compare per pixel): the fast ones must reproduce every pixel and every depth of
 // 400 frames, handed sweepPhase 200 so that it wraps after frame 160.
 TEST(RingTubeScene, FourHundredFramesMatchTheirRecordedChecksums)
 {

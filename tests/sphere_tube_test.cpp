@@ -161,9 +161,9 @@ TEST(SphereTubeScene, FirstTwoFrames)
     sphereTubeRelease();
 }
 
-// Recorded from the straightforward tube and pipeline (a projection and a
-// division per triangle corner, a division per edge and per span, a compare
-// per pixel): the fast ones must reproduce every pixel and every depth of
+// The checksums are those of a straightforward tube and pipeline (a
+// projection and a division per triangle corner, a division per edge and
+// per span, a compare per pixel): the fast ones must reproduce every pixel and every depth of
 // 400 frames, across the wrap of sweepPhase from 360 to 0 after frame 360.
 TEST(SphereTubeScene, FourHundredFramesMatchTheirRecordedChecksums)
 {

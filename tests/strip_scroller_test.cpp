@@ -132,8 +132,8 @@ TEST_F(StripScroller, StripMovesThreeColumnsPerFrame)
     EXPECT_EQ(frame.at(479, 339), stripPixel(582, 99));
 }
 
-// Recorded from the scroller as first written; a faster one must reproduce
-// every pixel of every position.
+// The checksum pins every pixel of every position; a faster scroller must
+// reproduce it.
 TEST_F(StripScroller, WholeRunMatchesItsRecordedChecksum)
 {
     // Every position from -550 to 2003, with set-ups on the way and after the end.
