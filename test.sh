@@ -6,36 +6,36 @@
 # golden list; the core library compiled for WebAssembly; then, where clang
 # is installed, each fuzzer for a short while; then the browser version and
 # its tests in headless Chromium. Every build treats warnings as errors.
+# Each native build is a preset of CMakePresets.json (its folder, its
+# options, the targets it builds and the tests it runs).
 set -e
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 jobs="$(nproc)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DORVANTH_WERROR=ON > /dev/null
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+cmake --preset normal > /dev/null
+cmake --build --preset normal -j"$jobs"
+ctest --preset normal -j"$jobs"
 
 # Sanitizer build. Any report ends the program at once with a failure; a
 # complete show also ends with LeakSanitizer's look at what is left. Every
 # test runs here too, the recorded checksums and the golden list included:
 # the instrumented build must draw exactly the same frames.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DORVANTH_SANITIZE=ON -DORVANTH_WERROR=ON > /dev/null
-cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j"$jobs"
+cmake --preset sanitizer > /dev/null
+cmake --build --preset sanitizer -j"$jobs"
+ctest --preset sanitizer -j"$jobs"
 
 # The plain kernels alone (no vector code): the unit tests and the golden
 # list must come out the same.
-cmake -S . -B build-scalar -DCMAKE_BUILD_TYPE=Release -DORVANTH_SIMD=OFF -DORVANTH_WERROR=ON > /dev/null
-cmake --build build-scalar -j"$jobs" --target orvanth_tests orvanth-render orvanth_data
-ctest --test-dir build-scalar --output-on-failure -j"$jobs" -LE show
+cmake --preset scalar > /dev/null
+cmake --build --preset scalar -j"$jobs"
+ctest --preset scalar -j"$jobs"
 
 # AArch64: NEON vector kernels, glibc's maths of that processor; the unit
 # tests and the golden list run under qemu-user.
 if [ "$(uname -m)" = x86_64 ]; then
-    cmake -S . -B build-aarch64 -DCMAKE_BUILD_TYPE=Release -DORVANTH_WERROR=ON \
-        -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake > /dev/null
-    cmake --build build-aarch64 -j"$jobs" --target orvanth_tests orvanth-render orvanth_data
-    ctest --test-dir build-aarch64 --output-on-failure -j"$jobs"
+    cmake --preset aarch64 > /dev/null
+    cmake --build --preset aarch64 -j"$jobs"
+    ctest --preset aarch64 -j"$jobs"
 fi
 
 # WebAssembly: the core library compiles to SIMD128 without SSE emulation.
@@ -43,8 +43,8 @@ fi
 
 # Fuzzers: the archive with the image loader, and the driver's passes.
 if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DORVANTH_FUZZ=ON -DORVANTH_WERROR=ON > /dev/null
-    cmake --build build-fuzz -j"$jobs" --target orvanth_fuzz_archive orvanth_fuzz_passes
+    cmake --preset fuzz > /dev/null
+    cmake --build --preset fuzz -j"$jobs"
     ./bench/fuzz.sh 20 build-fuzz
 else
     echo "test.sh: clang not found, the fuzzers are not run"

@@ -4,7 +4,7 @@
 #   bench/fuzz.sh SECONDS [BUILD_DIR [TARGET...]]
 #
 # BUILD_DIR (default build-fuzz) is a build configured with
-#   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DORVANTH_FUZZ=ON
+#   cmake --preset fuzz   (clang, -DORVANTH_FUZZ=ON)
 # and built (the script builds the targets if they are missing). TARGET is
 # archive or passes (default both). Each target keeps its corpus in
 # BUILD_DIR/fuzz/TARGET/corpus, started from tests/fuzz/seeds/TARGET, and

@@ -43,11 +43,20 @@ void endShow(ShowEnding reason)
     QuitFlag = 1;
 }
 
-ShowEnding showEnding() { return QuitFlag ? ending : ShowEnding::None; }
+ShowEnding showEnding()
+{
+    return QuitFlag ? ending : ShowEnding::None;
+}
 
-void requestShowEnd() { endShow(ShowEnding::Request); }
+void requestShowEnd()
+{
+    endShow(ShowEnding::Request);
+}
 
-void setDriverTextSink(DriverTextSink sink) { textSink = sink; }
+void setDriverTextSink(DriverTextSink sink)
+{
+    textSink = sink;
+}
 
 void driverText(DriverText kind, const char* text)
 {
@@ -56,8 +65,12 @@ void driverText(DriverText kind, const char* text)
         return;
     }
     switch (kind) {
-    case DriverText::Console: sys::consoleWrite(text); break;
-    case DriverText::Output: sys::standardOutput(text); break;
+    case DriverText::Console:
+        sys::consoleWrite(text);
+        break;
+    case DriverText::Output:
+        sys::standardOutput(text);
+        break;
     case DriverText::SoundError: {
         char message[512];
         std::snprintf(message, sizeof message, "MIDAS error: %s\n", text);
@@ -162,7 +175,7 @@ int demoMain(int argc, char** argv)
         // still asks, wherever the answer comes from.
         sys::musicChooseSilent();
         driverText(DriverText::Output, "No sound device was found and there is no terminal to ask on: "
-                            "the music plays on the silent device, without sound\n");
+                                       "the music plays on the silent device, without sound\n");
         soundChosen = true;
     }
     if (!soundChosen && !sys::musicConfigure()) {

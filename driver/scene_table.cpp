@@ -15,7 +15,8 @@
 
 const Scene SceneTable[SceneCount] = {
     {"image plasma", imagePlasmaInit, imagePlasmaFrame, imagePlasmaRelease, imagePlasmaResetForTests},
-    {"flame panels", flamePanelsInit, [](int) { flamePanelsFrame(); }, flamePanelsRelease, flamePanelsResetForTests},
+    {"flame panels", flamePanelsInit, [](int) { flamePanelsFrame(); }, flamePanelsRelease,
+     flamePanelsResetForTests},
     {"sphere tube", sphereTubeInit, [](int) { sphereTubeFrame(); }, sphereTubeRelease, sphereTubeResetForTests},
     {"fractal pyramid", pyramidInit, [](int) { pyramidFrame(); }, pyramidRelease, pyramidResetForTests},
     {"ring tube", ringTubeInit, [](int) { ringTubeFrame(); }, ringTubeRelease, ringTubeResetForTests},

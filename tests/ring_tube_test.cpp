@@ -38,7 +38,7 @@ std::vector<uint16_t> plainPicture()
 TEST(RingTubeScene, FramesAcrossBothPhaseWraps)
 {
     const FrameCheckpoint checkpoints[] = {
-        {0, 0x3a0e19c8u}, {9, 0xa3317e1du}, {10, 0x091edaceu}, {11, 0x54493b77u},
+        {0, 0x3a0e19c8u},  {9, 0xa3317e1du},  {10, 0x091edaceu}, {11, 0x54493b77u},
         {17, 0xf2ee249fu}, {18, 0xcf194f5eu}, {19, 0xa59d97fau}, {20, 0x58903d1eu},
     };
     std::vector<uint16_t> picture = plainPicture();

@@ -51,10 +51,8 @@ void markRole(Canvas& c, int x0, int y0, int x1, int y1, PixelRole role);
 
 void fillDisk(Canvas& c, double cx, double cy, double radius, Rgb colour, bool hard = false);
 void fillEllipse(Canvas& c, double cx, double cy, double rx, double ry, Rgb colour, double alpha = 1.0);
-void fillPolygon(Canvas& c, const std::vector<std::pair<double, double>>& points, Rgb colour,
-                 double alpha = 1.0);
-void drawLine(Canvas& c, double x0, double y0, double x1, double y1, double width, Rgb colour,
-              double alpha = 1.0);
+void fillPolygon(Canvas& c, const std::vector<std::pair<double, double>>& points, Rgb colour, double alpha = 1.0);
+void drawLine(Canvas& c, double x0, double y0, double x1, double y1, double width, Rgb colour, double alpha = 1.0);
 // A lit sphere: diffuse and specular light from the upper left.
 void shadeSphere(Canvas& c, double cx, double cy, double radius, Rgb base, bool hard = false,
                  PixelRole role = RoleFree);

@@ -8,7 +8,8 @@
 
 constexpr double DetPi = 3.14159265358979323846;
 
-inline void detSinCos(double x, double& s, double& c) {
+inline void detSinCos(double x, double& s, double& c)
+{
     // x = k*pi/2 + r with |r| <= pi/4, Cody-Waite split of pi/2.
     const double halfPiHi = 1.5707963267341256;
     const double halfPiLo = 6.077100506506192e-11;
@@ -23,19 +24,39 @@ inline void detSinCos(double x, double& s, double& c) {
         cr = cr + termC;
     }
     int64_t q = int64_t(k) & 3;
-    if (k < 0) q = (4 - ((int64_t(-k)) & 3)) & 3;
+    if (k < 0)
+        q = (4 - ((int64_t(-k)) & 3)) & 3;
     switch (q) {
-    case 0: s = sr; c = cr; break;
-    case 1: s = cr; c = -sr; break;
-    case 2: s = -sr; c = -cr; break;
-    default: s = -cr; c = sr; break;
+    case 0:
+        s = sr;
+        c = cr;
+        break;
+    case 1:
+        s = cr;
+        c = -sr;
+        break;
+    case 2:
+        s = -sr;
+        c = -cr;
+        break;
+    default:
+        s = -cr;
+        c = sr;
+        break;
     }
 }
 
-inline double detSin(double x) { double s, c; detSinCos(x, s, c); return s; }
+inline double detSin(double x)
+{
+    double s, c;
+    detSinCos(x, s, c);
+    return s;
+}
 
-inline double detExp(double x) {
-    if (x < -700.0) return 0.0;
+inline double detExp(double x)
+{
+    if (x < -700.0)
+        return 0.0;
     const double ln2Hi = 0.6931471803691238;
     const double ln2Lo = 1.9082149292705877e-10;
     double k = std::floor(x * 1.4426950408889634 + 0.5);
@@ -48,10 +69,14 @@ inline double detExp(double x) {
     return std::ldexp(sum, int(k));
 }
 
-inline double detLog(double x) {
+inline double detLog(double x)
+{
     int e;
     double m = std::frexp(x, &e);  // m in [0.5, 1)
-    if (m < 0.7071067811865476) { m = m * 2.0; e = e - 1; }
+    if (m < 0.7071067811865476) {
+        m = m * 2.0;
+        e = e - 1;
+    }
     double z = (m - 1.0) / (m + 1.0);
     double z2 = z * z, term = z, sum = 0.0;
     for (int n = 0; n < 30; n++) {
@@ -61,14 +86,21 @@ inline double detLog(double x) {
     return 2.0 * sum + double(e) * 0.6931471805599453;
 }
 
-inline double detPow2(double x) { return detExp(x * 0.6931471805599453); }
-inline double detLog2(double x) { return detLog(x) * 1.4426950408889634; }
+inline double detPow2(double x)
+{
+    return detExp(x * 0.6931471805599453);
+}
+inline double detLog2(double x)
+{
+    return detLog(x) * 1.4426950408889634;
+}
 
 // A small seeded generator (xorshift64*): the same sequence everywhere.
 struct DetRandom {
     uint64_t state;
     explicit DetRandom(uint64_t seed) : state(seed ? seed : 0x9E3779B97F4A7C15ull) {}
-    uint64_t next() {
+    uint64_t next()
+    {
         state ^= state >> 12;
         state ^= state << 25;
         state ^= state >> 27;

@@ -65,13 +65,18 @@ const Glyph Glyphs[] = {
     {' ', {"...", "...", "...", "...", "...", "...", "..."}},
 };
 
-const Glyph& glyphFor(char ch) {
+const Glyph& glyphFor(char ch)
+{
     for (const Glyph& g : Glyphs)
-        if (g.ch == ch) return g;
+        if (g.ch == ch)
+            return g;
     throw std::invalid_argument(std::string("no glyph for '") + ch + "'");
 }
 
-int glyphWidth(const Glyph& g) { return int(std::char_traits<char>::length(g.rows[0])); }
+int glyphWidth(const Glyph& g)
+{
+    return int(std::char_traits<char>::length(g.rows[0]));
+}
 
 struct Mask {
     int w = 0, h = 0;
@@ -80,9 +85,11 @@ struct Mask {
 };
 
 // The text at font resolution, with one empty pixel of border all round.
-Mask textMask(const std::string& text, int spacing) {
+Mask textMask(const std::string& text, int spacing)
+{
     int width = 0;
-    for (size_t i = 0; i < text.size(); i++) width += glyphWidth(glyphFor(text[i])) + (i + 1 < text.size() ? spacing : 0);
+    for (size_t i = 0; i < text.size(); i++)
+        width += glyphWidth(glyphFor(text[i])) + (i + 1 < text.size() ? spacing : 0);
     Mask m;
     m.w = width + 2;
     m.h = 9;
@@ -93,14 +100,16 @@ Mask textMask(const std::string& text, int spacing) {
         int gw = glyphWidth(g);
         for (int r = 0; r < 7; r++)
             for (int col = 0; col < gw; col++)
-                if (g.rows[r][col] == '#') m.bits[size_t(r + 1) * m.w + x + col] = 1;
+                if (g.rows[r][col] == '#')
+                    m.bits[size_t(r + 1) * m.w + x + col] = 1;
         x += gw + spacing;
     }
     return m;
 }
 
 // EPX / Scale2x: doubles the mask, rounding off the corners of diagonals.
-Mask epx(const Mask& in) {
+Mask epx(const Mask& in)
+{
     Mask out;
     out.w = in.w * 2;
     out.h = in.h * 2;
@@ -122,34 +131,45 @@ Mask epx(const Mask& in) {
 }
 
 // The lettering at its final size; origin is the pixel of font cell (1, 1).
-Mask finalMask(const std::string& text, const TextStyle& s, int& border) {
+Mask finalMask(const std::string& text, const TextStyle& s, int& border)
+{
     Mask m = textMask(text, s.spacing);
     int factor = 1;
-    for (int i = 0; i < s.smooth; i++) { m = epx(m); factor *= 2; }
+    for (int i = 0; i < s.smooth; i++) {
+        m = epx(m);
+        factor *= 2;
+    }
     int block = s.scale / factor;
-    if (block < 1 || block * factor != s.scale) throw std::invalid_argument("scale must be a multiple of 2^smooth");
+    if (block < 1 || block * factor != s.scale)
+        throw std::invalid_argument("scale must be a multiple of 2^smooth");
     Mask out;
     out.w = m.w * block;
     out.h = m.h * block;
     out.bits.assign(size_t(out.w) * out.h, 0);
     for (int y = 0; y < out.h; y++)
-        for (int x = 0; x < out.w; x++) out.bits[size_t(y) * out.w + x] = m.get(x / block, y / block);
+        for (int x = 0; x < out.w; x++)
+            out.bits[size_t(y) * out.w + x] = m.get(x / block, y / block);
     border = s.scale;
     return out;
 }
 
 }  // namespace
 
-int textWidth(const std::string& text, const TextStyle& style) {
+int textWidth(const std::string& text, const TextStyle& style)
+{
     int width = 0;
     for (size_t i = 0; i < text.size(); i++)
         width += glyphWidth(glyphFor(text[i])) + (i + 1 < text.size() ? style.spacing : 0);
     return width * style.scale;
 }
 
-int textHeight(const TextStyle& style) { return 7 * style.scale; }
+int textHeight(const TextStyle& style)
+{
+    return 7 * style.scale;
+}
 
-void drawText(Canvas& c, int x, int y, const std::string& text, const TextStyle& s) {
+void drawText(Canvas& c, int x, int y, const std::string& text, const TextStyle& s)
+{
     int border = 0;
     Mask m = finalMask(text, s, border);
     int ox = x - border, oy = y - border;  // canvas position of mask pixel (0, 0)
@@ -159,14 +179,16 @@ void drawText(Canvas& c, int x, int y, const std::string& text, const TextStyle&
     auto near = [&](int mx, int my, int radius) {
         for (int dy = -radius; dy <= radius; dy++)
             for (int dx = -radius; dx <= radius; dx++)
-                if (dx * dx + dy * dy <= radius * radius + radius && m.get(mx + dx, my + dy)) return true;
+                if (dx * dx + dy * dy <= radius * radius + radius && m.get(mx + dx, my + dy))
+                    return true;
         return false;
     };
     int pad = s.outline + std::max(std::abs(s.shadowX), std::abs(s.shadowY));
     for (int my = -pad; my < m.h + pad; my++)
         for (int mx = -pad; mx < m.w + pad; mx++) {
             int cx = ox + mx, cy = oy + my;
-            if (!c.inside(cx, cy)) continue;
+            if (!c.inside(cx, cy))
+                continue;
             bool body = m.get(mx, my);
             bool ring = !body && s.outline > 0 && near(mx, my, s.outline);
             bool shadow = !body && !ring && s.shadowAlpha > 0 &&
@@ -177,8 +199,10 @@ void drawText(Canvas& c, int x, int y, const std::string& text, const TextStyle&
                 t = t < 0 ? 0 : t > 1 ? 1 : t;
                 Rgb col = mixRgb(s.top, s.bottom, t);
                 int edge = std::max(1, s.scale / 4);
-                if (!m.get(mx, my - edge) || !m.get(mx - edge, my)) col = mixRgb(col, {255, 255, 255}, s.bevel);
-                else if (!m.get(mx, my + edge) || !m.get(mx + edge, my)) col = mixRgb(col, {0, 0, 0}, s.bevel);
+                if (!m.get(mx, my - edge) || !m.get(mx - edge, my))
+                    col = mixRgb(col, {255, 255, 255}, s.bevel);
+                else if (!m.get(mx, my + edge) || !m.get(mx + edge, my))
+                    col = mixRgb(col, {0, 0, 0}, s.bevel);
                 c.at(cx, cy) = col;
             } else if (ring) {
                 c.at(cx, cy) = s.outlineColour;
@@ -187,10 +211,12 @@ void drawText(Canvas& c, int x, int y, const std::string& text, const TextStyle&
             } else {
                 continue;
             }
-            if (s.markLettering) c.setRole(cx, cy, RoleLettering);
+            if (s.markLettering)
+                c.setRole(cx, cy, RoleLettering);
         }
 }
 
-void drawTextCentred(Canvas& c, int cx, int y, const std::string& text, const TextStyle& style) {
+void drawTextCentred(Canvas& c, int cx, int y, const std::string& text, const TextStyle& style)
+{
     drawText(c, cx - textWidth(text, style) / 2, y, text, style);
 }

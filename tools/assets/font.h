@@ -12,17 +12,17 @@
 #include <string>
 
 struct TextStyle {
-    int scale = 4;           // final pixels per font pixel (a multiple of 2^smooth)
-    int smooth = 0;          // EPX rounds, 0-2
+    int scale = 4;   // final pixels per font pixel (a multiple of 2^smooth)
+    int smooth = 0;  // EPX rounds, 0-2
     Rgb top = {255, 170, 60};
     Rgb bottom = {220, 80, 20};
-    double bevel = 0.25;     // lighten upper edges, darken lower edges by this much
-    int outline = 0;         // outline width in pixels, 0 for none
+    double bevel = 0.25;  // lighten upper edges, darken lower edges by this much
+    int outline = 0;      // outline width in pixels, 0 for none
     Rgb outlineColour = {20, 20, 40};
     int shadowX = 0, shadowY = 0;
     Rgb shadowColour = {0, 0, 0};
     double shadowAlpha = 0.0;  // 0 for none
-    int spacing = 1;         // font pixels between glyphs
+    int spacing = 1;           // font pixels between glyphs
     bool markLettering = false;
 };
 

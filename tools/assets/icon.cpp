@@ -26,15 +26,18 @@ constexpr double CornerRadius = 44.0;  // at the full size
 constexpr int EdgeSamples = 4;
 
 // Drawn once for all sizes.
-const Canvas& sunsetCanvas() {
+const Canvas& sunsetCanvas()
+{
     static const std::vector<Picture> pictures = makePictures();
     for (const Picture& p : pictures)
-        if (p.name == "image1.jpg") return p.canvas;
+        if (p.name == "image1.jpg")
+            return p.canvas;
     throw std::logic_error("icon: the sunset picture is missing");
 }
 
 // How much of the full-size pixel (x, y) lies inside the rounded square.
-double coverage(int x, int y) {
+double coverage(int x, int y)
+{
     const double inner = FullSize - CornerRadius;
     int inside = 0;
     for (int sy = 0; sy < EdgeSamples; sy++)
@@ -42,20 +45,24 @@ double coverage(int x, int y) {
             const double px = x + (sx + 0.5) / EdgeSamples, py = y + (sy + 0.5) / EdgeSamples;
             const double dx = px < CornerRadius ? CornerRadius - px : px > inner ? px - inner : 0.0;
             const double dy = py < CornerRadius ? CornerRadius - py : py > inner ? py - inner : 0.0;
-            if (dx * dx + dy * dy <= CornerRadius * CornerRadius) inside++;
+            if (dx * dx + dy * dy <= CornerRadius * CornerRadius)
+                inside++;
         }
     return double(inside) / (EdgeSamples * EdgeSamples);
 }
 
-uint8_t toByte(double v) {
+uint8_t toByte(double v)
+{
     const double q = std::floor(v + 0.5);
     return uint8_t(q < 0 ? 0 : q > 255 ? 255 : q);
 }
 
 }  // namespace
 
-std::vector<uint8_t> iconRgba(int size) {
-    if (size <= 0 || FullSize % size != 0) throw std::invalid_argument("icon: unsupported size");
+std::vector<uint8_t> iconRgba(int size)
+{
+    if (size <= 0 || FullSize % size != 0)
+        throw std::invalid_argument("icon: unsupported size");
     const Canvas& sunset = sunsetCanvas();
     const int step = FullSize / size;
     std::vector<uint8_t> out(size_t(size) * size * 4);
@@ -83,6 +90,7 @@ std::vector<uint8_t> iconRgba(int size) {
     return out;
 }
 
-std::vector<uint8_t> iconPng(int size) {
+std::vector<uint8_t> iconPng(int size)
+{
     return encodePngRgba(iconRgba(size), size, size);
 }

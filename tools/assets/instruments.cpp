@@ -21,9 +21,11 @@ namespace {
 constexpr double DrumRate = 44100.0;
 constexpr double MiddleC = 261.6255653005986;  // what C-4 sounds like
 
-std::vector<int16_t> toFrames(const std::vector<double>& wave, double peak) {
+std::vector<int16_t> toFrames(const std::vector<double>& wave, double peak)
+{
     double maxAbs = 0.0;
-    for (double v : wave) maxAbs = std::max(maxAbs, std::fabs(v));
+    for (double v : wave)
+        maxAbs = std::max(maxAbs, std::fabs(v));
     double scale = maxAbs > 0.0 ? peak * 32767.0 / maxAbs : 0.0;
     std::vector<int16_t> frames(wave.size());
     for (size_t i = 0; i < wave.size(); i++) {
@@ -33,15 +35,18 @@ std::vector<int16_t> toFrames(const std::vector<double>& wave, double peak) {
     return frames;
 }
 
-double softClip(double x) {  // tanh
+double softClip(double x)
+{  // tanh
     double e = detExp(2.0 * x);
     return (e - 1.0) / (e + 1.0);
 }
 
-XmInstrument oneShot(const char* name, std::vector<double> wave, uint8_t volume, uint8_t panning) {
+XmInstrument oneShot(const char* name, std::vector<double> wave, uint8_t volume, uint8_t panning)
+{
     // A short fade at the very end so the sample stops without a click.
     size_t fade = std::min<size_t>(wave.size(), 256);
-    for (size_t i = 0; i < fade; i++) wave[wave.size() - 1 - i] *= double(i) / double(fade);
+    for (size_t i = 0; i < fade; i++)
+        wave[wave.size() - 1 - i] *= double(i) / double(fade);
     XmInstrument ins;
     ins.name = name;
     XmSample s;
@@ -55,30 +60,40 @@ XmInstrument oneShot(const char* name, std::vector<double> wave, uint8_t volume,
 }
 
 // One-pole filters over a whole buffer.
-void lowPass(std::vector<double>& w, double cutoff, double rate) {
+void lowPass(std::vector<double>& w, double cutoff, double rate)
+{
     double a = 1.0 - detExp(-2.0 * DetPi * cutoff / rate);
     double y = 0.0;
-    for (double& v : w) { y = y + a * (v - y); v = y; }
+    for (double& v : w) {
+        y = y + a * (v - y);
+        v = y;
+    }
 }
 // Two poles: -12 dB an octave above the cutoff.
-void lowPass2(std::vector<double>& w, double cutoff, double rate) {
+void lowPass2(std::vector<double>& w, double cutoff, double rate)
+{
     lowPass(w, cutoff, rate);
     lowPass(w, cutoff, rate);
 }
-void highPass(std::vector<double>& w, double cutoff, double rate) {
+void highPass(std::vector<double>& w, double cutoff, double rate)
+{
     std::vector<double> low = w;
     lowPass(low, cutoff, rate);
-    for (size_t i = 0; i < w.size(); i++) w[i] = w[i] - low[i];
+    for (size_t i = 0; i < w.size(); i++)
+        w[i] = w[i] - low[i];
 }
 
-std::vector<double> noise(size_t n, uint64_t seed) {
+std::vector<double> noise(size_t n, uint64_t seed)
+{
     DetRandom r(seed);
     std::vector<double> w(n);
-    for (double& v : w) v = r.bipolar();
+    for (double& v : w)
+        v = r.bipolar();
     return w;
 }
 
-XmInstrument makeKick() {
+XmInstrument makeKick()
+{
     size_t n = size_t(0.42 * DrumRate);
     std::vector<double> w(n);
     std::vector<double> click = noise(n, 11);
@@ -95,7 +110,8 @@ XmInstrument makeKick() {
     return oneShot("kick", w, 64, 128);
 }
 
-XmInstrument makeSnare() {
+XmInstrument makeSnare()
+{
     size_t n = size_t(0.32 * DrumRate);
     std::vector<double> w(n);
     std::vector<double> hiss = noise(n, 23);
@@ -115,7 +131,8 @@ XmInstrument makeSnare() {
 }
 
 // Six detuned squares through a high pass: the classic drum-machine metal.
-std::vector<double> metal(size_t n, uint64_t seed) {
+std::vector<double> metal(size_t n, uint64_t seed)
+{
     const double freqs[6] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
     std::vector<double> w(n);
     std::vector<double> hiss = noise(n, seed);
@@ -133,7 +150,8 @@ std::vector<double> metal(size_t n, uint64_t seed) {
     return w;
 }
 
-XmInstrument makeHat(const char* name, double seconds, double decay, uint64_t seed, uint8_t volume) {
+XmInstrument makeHat(const char* name, double seconds, double decay, uint64_t seed, uint8_t volume)
+{
     size_t n = size_t(seconds * DrumRate);
     std::vector<double> w = metal(n, seed);
     for (size_t i = 0; i < n; i++) {
@@ -143,7 +161,8 @@ XmInstrument makeHat(const char* name, double seconds, double decay, uint64_t se
     return oneShot(name, w, volume, 160);
 }
 
-XmInstrument makeCrash() {
+XmInstrument makeCrash()
+{
     size_t n = size_t(2.4 * DrumRate);
     std::vector<double> w = metal(n, 41);
     std::vector<double> wash = noise(n, 43);
@@ -156,7 +175,8 @@ XmInstrument makeCrash() {
     return oneShot("crash", w, 34, 96);
 }
 
-XmInstrument makeTom() {
+XmInstrument makeTom()
+{
     size_t n = size_t(0.5 * DrumRate);
     std::vector<double> w(n);
     std::vector<double> hit = noise(n, 59);
@@ -177,11 +197,13 @@ XmInstrument makeTom() {
 // periodic) partial k has amplitude amp(k). Partials above maxPartial are
 // left out so the sample stays band-limited on the notes it serves.
 template <class Amp>
-std::vector<double> additiveLoop(int period, int cycles, const std::vector<int>& voiceCycles,
-                                 int maxPartial, Amp amp) {
+std::vector<double> additiveLoop(int period, int cycles, const std::vector<int>& voiceCycles, int maxPartial,
+                                 Amp amp)
+{
     int length = period * cycles;
     std::vector<double> table(static_cast<size_t>(length));
-    for (int i = 0; i < length; i++) table[size_t(i)] = detSin(2.0 * DetPi * double(i) / double(length));
+    for (int i = 0; i < length; i++)
+        table[size_t(i)] = detSin(2.0 * DetPi * double(i) / double(length));
     std::vector<double> w(size_t(length), 0.0);
     int voiceIndex = 0;
     for (int vc : voiceCycles) {
@@ -194,7 +216,8 @@ std::vector<double> additiveLoop(int period, int cycles, const std::vector<int>&
             for (int i = 0; i < length; i++) {
                 w[size_t(i)] = w[size_t(i)] + a * table[size_t(index)];
                 index = index + step;
-                if (index >= length) index = index % length;
+                if (index >= length)
+                    index = index % length;
             }
         }
         voiceIndex++;
@@ -204,21 +227,24 @@ std::vector<double> additiveLoop(int period, int cycles, const std::vector<int>&
 
 // A tonal instrument from one sample per key range; lowestNote[i] is the
 // first XM note (1-96) that sample i serves.
-XmInstrument tonal(const char* name, std::vector<XmSample> samples, const std::vector<int>& lowestNote) {
+XmInstrument tonal(const char* name, std::vector<XmSample> samples, const std::vector<int>& lowestNote)
+{
     XmInstrument ins;
     ins.name = name;
     for (int note = 1; note <= 96; note++) {
         uint8_t index = 0;
         for (size_t i = 0; i < lowestNote.size(); i++)
-            if (note >= lowestNote[i]) index = uint8_t(i);
+            if (note >= lowestNote[i])
+                index = uint8_t(i);
         ins.keymap[note - 1] = index;
     }
     ins.samples = std::move(samples);
     return ins;
 }
 
-XmSample loopSample(const char* name, const std::vector<double>& wave, int period, uint8_t volume,
-                    uint8_t panning, double peak) {
+XmSample loopSample(const char* name, const std::vector<double>& wave, int period, uint8_t volume, uint8_t panning,
+                    double peak)
+{
     XmSample s;
     s.name = name;
     s.frames = toFrames(wave, peak);
@@ -233,12 +259,14 @@ XmSample loopSample(const char* name, const std::vector<double>& wave, int perio
 
 // Highest partial that stays below `ceiling` Hz on the top note of a range
 // (note given as semitones above C-4).
-int partialsBelow(double ceiling, int topSemitonesAboveC4) {
+int partialsBelow(double ceiling, int topSemitonesAboveC4)
+{
     double top = MiddleC * detPow2(double(topSemitonesAboveC4) / 12.0);
     return std::max(1, int(ceiling / top));
 }
 
-XmInstrument makeBass() {
+XmInstrument makeBass()
+{
     // Warm saw with a sine an octave below; the cycle is written for C-4.
     std::vector<XmSample> samples;
     const int period = 512;
@@ -271,7 +299,8 @@ struct KeyRange {
 
 template <class Amp>
 XmInstrument rangedLoops(const char* name, int period, int cycles, const std::vector<int>& voices,
-                         const std::vector<KeyRange>& ranges, double ceiling, int topNote, Amp amp) {
+                         const std::vector<KeyRange>& ranges, double ceiling, int topNote, Amp amp)
+{
     std::vector<XmSample> samples;
     std::vector<int> lowest;
     for (const KeyRange& r : ranges) {
@@ -284,7 +313,8 @@ XmInstrument rangedLoops(const char* name, int period, int cycles, const std::ve
     return tonal(name, samples, lowest);
 }
 
-XmInstrument makeLead() {
+XmInstrument makeLead()
+{
     // Two saws 8 cents apart plus a touch of square, its top rolled off
     // from the fourth partial on: round, not buzzy.
     auto amp = [](int k) {
@@ -304,14 +334,16 @@ XmInstrument makeLead() {
     return ins;
 }
 
-XmInstrument makePad() {
+XmInstrument makePad()
+{
     // Three saws spread over about 10 cents, soft top end, slow swell; the
     // pad never plays above C-5.
     auto amp = [](int k) {
         double rolloff = 1.0 / (1.0 + (double(k) / 5.0) * (double(k) / 5.0) * (double(k) / 5.0));
         return rolloff / double(k);
     };
-    XmInstrument ins = rangedLoops("pad", 128, 200, {199, 200, 201}, {{1, 59}, {60, 96}}, 6000.0, XmNoteC4 + 12, amp);
+    XmInstrument ins =
+        rangedLoops("pad", 128, 200, {199, 200, 201}, {{1, 59}, {60, 96}}, 6000.0, XmNoteC4 + 12, amp);
     ins.volumeEnvelope.points = {{0, 0}, {24, 64}, {60, 54}, {120, 50}};
     ins.volumeEnvelope.sustain = 3;
     // A slow drift about the channel's place, two bars a swing.
@@ -326,7 +358,8 @@ XmInstrument makePad() {
     return ins;
 }
 
-XmInstrument makeChip() {
+XmInstrument makeChip()
+{
     // Band-limited 25 % pulse with its top rolled off: the arpeggio voice.
     auto amp = [](int k) {
         double x = double(k) / 6.0;
@@ -340,14 +373,16 @@ XmInstrument makeChip() {
 }
 
 // The chip again, swept from left to right over each held note.
-XmInstrument makeSweptChip() {
+XmInstrument makeSweptChip()
+{
     XmInstrument ins = makeChip();
     ins.name = "swept chip";
     ins.panningEnvelope.points = {{0, 8}, {18, 56}};
     return ins;
 }
 
-XmInstrument makeBell() {
+XmInstrument makeBell()
+{
     // Harmonic body that loops, preceded by an inharmonic strike that dies
     // out before the loop begins.
     const int period = 128, cycles = 64;
@@ -357,11 +392,13 @@ XmInstrument makeBell() {
     std::vector<double> w(size_t(strike + period * cycles));
     for (size_t i = 0; i < w.size(); i++) {
         double x = 2.0 * DetPi * double(i) / double(period), v = 0.0;
-        for (auto& p : partials) v = v + p[1] * detSin(x * p[0]);
+        for (auto& p : partials)
+            v = v + p[1] * detSin(x * p[0]);
         if (i < size_t(strike)) {
             double fade = 1.0 - double(i) / double(strike);
             fade = fade * fade * fade;
-            for (auto& p : metalParts) v = v + p[1] * fade * detSin(x * p[0]);
+            for (auto& p : metalParts)
+                v = v + p[1] * fade * detSin(x * p[0]);
         }
         w[i] = v;
     }
@@ -382,7 +419,8 @@ XmInstrument makeBell() {
 
 }  // namespace
 
-std::vector<XmInstrument> makeSongInstruments() {
+std::vector<XmInstrument> makeSongInstruments()
+{
     std::vector<XmInstrument> list;
     list.push_back(makeKick());
     list.push_back(makeSnare());

@@ -6,7 +6,8 @@
 #include <jpeglib.h>
 #include <stdexcept>
 
-std::vector<uint8_t> encodeJpeg(const Canvas& canvas, int quality) {
+std::vector<uint8_t> encodeJpeg(const Canvas& canvas, int quality)
+{
     std::vector<uint8_t> rgb = canvasBytes(canvas);
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;

@@ -36,7 +36,8 @@ namespace {
 constexpr int JpegQuality = 95;
 constexpr int KeyedJpegQuality = 100;
 
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         std::fprintf(stderr, "orvanth-assets: cannot write %s\n", path.c_str());
@@ -44,16 +45,19 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = std::fclose(f) == 0 && ok;
-    if (!ok) std::fprintf(stderr, "orvanth-assets: cannot write %s\n", path.c_str());
+    if (!ok)
+        std::fprintf(stderr, "orvanth-assets: cannot write %s\n", path.c_str());
     return ok;
 }
 
-bool nearlyWhite(uint16_t p) {
+bool nearlyWhite(uint16_t p)
+{
     int r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
     return p != 0xFFFF && r >= 232 && g >= 232 && b >= 232;
 }
 
-bool checkPicture(const Picture& p, const std::vector<uint8_t>& jpeg) {
+bool checkPicture(const Picture& p, const std::vector<uint8_t>& jpeg)
+{
     int w = 0, h = 0;
     const std::unique_ptr<uint16_t, decltype(&std::free)> decoded(
         loadImageFromMemory(p.name.c_str(), jpeg.data(), jpeg.size(), &w, &h), &std::free);
@@ -67,13 +71,16 @@ bool checkPicture(const Picture& p, const std::vector<uint8_t>& jpeg) {
         for (int x = 0; x < w; x++) {
             uint16_t v = decoded.get()[size_t(y) * w + x];
             PixelRole role = p.canvas.role(x, y);
-            if (role == RoleTransparent && v != 0xFFFF) lostWhite++;
-            if (role == RoleLettering && v == 0xFFFF) whiteLettering++;
+            if (role == RoleTransparent && v != 0xFFFF)
+                lostWhite++;
+            if (role == RoleLettering && v == 0xFFFF)
+                whiteLettering++;
         }
     for (const KeyedArea& a : p.keyed)
         for (int y = a.y0; y < a.y1; y++)
             for (int x = a.x0; x < a.x1; x++)
-                if (nearlyWhite(decoded.get()[size_t(y) * w + x])) fringe++;
+                if (nearlyWhite(decoded.get()[size_t(y) * w + x]))
+                    fringe++;
     if (lostWhite || whiteLettering || fringe) {
         std::fprintf(stderr,
                      "orvanth-assets: %s: %d transparent pixels are not pure white, %d lettering pixels are, "
@@ -86,7 +93,8 @@ bool checkPicture(const Picture& p, const std::vector<uint8_t>& jpeg) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const bool icons = argc == 3 && std::strcmp(argv[2], "--icons") == 0;
     if (argc < 2 || argc > 3 || (argc == 3 && !icons && std::strcmp(argv[2], "--pictures") != 0)) {
         std::fprintf(stderr, "usage: orvanth-assets DIR [--pictures | --icons]\n");
@@ -95,7 +103,8 @@ int main(int argc, char** argv) {
     std::string dir = argv[1];
     if (icons) {
         for (int size : IconSizes)
-            if (!writeFile(dir + "/orvanth-" + std::to_string(size) + ".png", iconPng(size))) return 1;
+            if (!writeFile(dir + "/orvanth-" + std::to_string(size) + ".png", iconPng(size)))
+                return 1;
         return 0;
     }
     bool separate = argc == 3;
@@ -108,10 +117,14 @@ int main(int argc, char** argv) {
         std::string header = p.name + " " + std::to_string(jpeg.size());
         archive.insert(archive.end(), header.begin(), header.end());
         archive.insert(archive.end(), jpeg.begin(), jpeg.end());
-        if (separate) ok = writeFile(dir + "/" + p.name, jpeg) && ok;
+        if (separate)
+            ok = writeFile(dir + "/" + p.name, jpeg) && ok;
     }
-    if (!ok) return 1;
-    if (!writeFile(dir + "/orvanth.dat", archive)) return 1;
-    if (!writeFile(dir + "/(velkora.xm", writeXmModule(makeSong()))) return 1;
+    if (!ok)
+        return 1;
+    if (!writeFile(dir + "/orvanth.dat", archive))
+        return 1;
+    if (!writeFile(dir + "/(velkora.xm", writeXmModule(makeSong())))
+        return 1;
     return 0;
 }

@@ -22,7 +22,8 @@ const Rgb Orange = {248, 152, 8};
 const Rgb Peach = {255, 155, 115};
 const Rgb LightBlue = {140, 191, 255};
 
-TextStyle titleStyle() {
+TextStyle titleStyle()
+{
     TextStyle s;
     s.scale = 8;
     s.smooth = 2;
@@ -37,7 +38,8 @@ TextStyle titleStyle() {
     return s;
 }
 
-TextStyle smallStyle(Rgb top, Rgb bottom, int scale) {
+TextStyle smallStyle(Rgb top, Rgb bottom, int scale)
+{
     TextStyle s;
     s.scale = scale;
     s.smooth = scale % 2 == 0 ? 1 : 0;
@@ -54,7 +56,8 @@ TextStyle smallStyle(Rgb top, Rgb bottom, int scale) {
 
 // Lettering for the keyed strips: solid outline and solid shadow, nothing
 // translucent that could turn into a pale fringe.
-TextStyle keyedStyle(Rgb top, Rgb bottom, int scale, int smooth) {
+TextStyle keyedStyle(Rgb top, Rgb bottom, int scale, int smooth)
+{
     TextStyle s;
     s.scale = scale;
     s.smooth = smooth;
@@ -72,14 +75,17 @@ TextStyle keyedStyle(Rgb top, Rgb bottom, int scale, int smooth) {
 }
 
 // A horizon line made of a few sines: a ridge of hills or mountains.
-double ridge(double x, double base, const double (*waves)[3], int count) {
+double ridge(double x, double base, const double (*waves)[3], int count)
+{
     double y = base;
-    for (int i = 0; i < count; i++) y = y + waves[i][0] * detSin(x * waves[i][1] + waves[i][2]);
+    for (int i = 0; i < count; i++)
+        y = y + waves[i][0] * detSin(x * waves[i][1] + waves[i][2]);
     return y;
 }
 
-void fillBelowRidge(Canvas& c, double base, const double (*waves)[3], int count, Rgb top, Rgb bottom,
-                    double depth, int yEnd) {
+void fillBelowRidge(Canvas& c, double base, const double (*waves)[3], int count, Rgb top, Rgb bottom, double depth,
+                    int yEnd)
+{
     for (int x = 0; x < c.width; x++) {
         double h = ridge(x + 0.5, base, waves, count);
         for (int y = std::max(0, int(std::floor(h))); y < std::min(yEnd, c.height); y++) {
@@ -92,7 +98,8 @@ void fillBelowRidge(Canvas& c, double base, const double (*waves)[3], int count,
 
 // A retro sun: a vertical gradient disk whose lower half is cut by
 // horizontal gaps that widen towards the bottom.
-void stripedSun(Canvas& c, double cx, double cy, double r, Rgb top, Rgb bottom) {
+void stripedSun(Canvas& c, double cx, double cy, double r, Rgb top, Rgb bottom)
+{
     for (int y = int(cy - r - 1); y <= int(cy + r + 1); y++) {
         double rel = (y + 0.5 - (cy - r)) / (2.0 * r);
         Rgb col = mixRgb(top, bottom, rel < 0 ? 0 : rel > 1 ? 1 : rel);
@@ -100,13 +107,15 @@ void stripedSun(Canvas& c, double cx, double cy, double r, Rgb top, Rgb bottom) 
         if (below > 0) {
             double band = std::fmod(below, r * 0.22);
             double gap = 1.0 + below / r * r * 0.07;
-            if (band < gap) continue;
+            if (band < gap)
+                continue;
         }
         for (int x = int(cx - r - 1); x <= int(cx + r + 1); x++) {
             double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
             double d = std::sqrt(dx * dx + dy * dy);
             double cover = r - d + 0.5;
-            if (cover > 0) c.blend(x, y, col, cover > 1 ? 1 : cover);
+            if (cover > 0)
+                c.blend(x, y, col, cover > 1 ? 1 : cover);
         }
     }
 }
@@ -114,7 +123,8 @@ void stripedSun(Canvas& c, double cx, double cy, double r, Rgb top, Rgb bottom) 
 // The lit part of a disk: inside the disk (cx, cy, r), outside the shadow
 // disk (sx, sy, sr). The shadowed part is left as it is, so the sky and its
 // glow go on behind it. Edges are covered by 4x4 subsamples.
-void crescent(Canvas& c, double cx, double cy, double r, double sx, double sy, double sr, Rgb colour) {
+void crescent(Canvas& c, double cx, double cy, double r, double sx, double sy, double sr, Rgb colour)
+{
     for (int y = int(cy - r - 1); y <= int(cy + r + 1); y++)
         for (int x = int(cx - r - 1); x <= int(cx + r + 1); x++) {
             int lit = 0;
@@ -122,18 +132,22 @@ void crescent(Canvas& c, double cx, double cy, double r, double sx, double sy, d
                 double px = x + (s % 4 + 0.5) / 4.0, py = y + (s / 4 + 0.5) / 4.0;
                 bool inDisk = (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
                 bool inShadow = (px - sx) * (px - sx) + (py - sy) * (py - sy) <= sr * sr;
-                if (inDisk && !inShadow) lit++;
+                if (inDisk && !inShadow)
+                    lit++;
             }
-            if (lit && c.inside(x, y)) c.blend(x, y, colour, lit / 16.0);
+            if (lit && c.inside(x, y))
+                c.blend(x, y, colour, lit / 16.0);
         }
 }
 
-void glow(Canvas& c, double cx, double cy, double r, Rgb colour, double strength) {
+void glow(Canvas& c, double cx, double cy, double r, Rgb colour, double strength)
+{
     for (int y = std::max(0, int(cy - r)); y < std::min(c.height, int(cy + r)); y++)
         for (int x = std::max(0, int(cx - r)); x < std::min(c.width, int(cx + r)); x++) {
             double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
             double d = std::sqrt(dx * dx + dy * dy) / r;
-            if (d < 1.0) c.blend(x, y, colour, strength * (1.0 - d) * (1.0 - d));
+            if (d < 1.0)
+                c.blend(x, y, colour, strength * (1.0 - d) * (1.0 - d));
         }
 }
 
@@ -142,23 +156,27 @@ void glow(Canvas& c, double cx, double cy, double r, Rgb colour, double strength
 // The swirl window and its white mat, framed; the overlay strip is keyed.
 const KeyedArea OverlayStrip = {300, 253, 555, 289};
 
-void windowFrame(Canvas& c, Rgb light, Rgb dark) {
+void windowFrame(Canvas& c, Rgb light, Rgb dark)
+{
     fillRect(c, 296, 112, 624, 328, PureWhite);
     bevelFrame(c, 296, 112, 624, 328, 8, light, dark);
     transparentRect(c, OverlayStrip.x0, OverlayStrip.y0, OverlayStrip.x1, OverlayStrip.y1);
 }
 
-void stripText(Canvas& c, const std::string& text, Rgb top, Rgb bottom) {
+void stripText(Canvas& c, const std::string& text, Rgb top, Rgb bottom)
+{
     TextStyle s = keyedStyle(top, bottom, 4, 1);
     int y = OverlayStrip.y0 + (OverlayStrip.y1 - OverlayStrip.y0 - textHeight(s)) / 2 - 1;
     drawTextCentred(c, (OverlayStrip.x0 + OverlayStrip.x1) / 2, y, text, s);
 }
 
-Picture sunsetPicture() {
+Picture sunsetPicture()
+{
     Picture p{"image1.jpg", Canvas(640, 480, Navy), {OverlayStrip}};
     Canvas& c = p.canvas;
     const int horizon = 262;
-    verticalGradient(c, 0, 0, 640, horizon, {{0.0, {18, 10, 48}}, {0.5, {110, 36, 104}}, {0.85, {240, 110, 70}}, {1.0, {255, 186, 112}}});
+    verticalGradient(c, 0, 0, 640, horizon,
+                     {{0.0, {18, 10, 48}}, {0.5, {110, 36, 104}}, {0.85, {240, 110, 70}}, {1.0, {255, 186, 112}}});
     starField(c, 0, 0, 640, 150, 160, 101, 0.8);
     glow(c, 140, 250, 190, {255, 150, 90}, 0.35);
     stripedSun(c, 140, 232, 78, {255, 236, 130}, {250, 84, 70});
@@ -171,7 +189,8 @@ Picture sunsetPicture() {
         for (int k = 0; k < 5; k++) {
             double x = 140 + r.bipolar() * half;
             double len = 6 + r.uniform() * 26 * (1.0 - depth * 0.5);
-            drawLine(c, x - len / 2, y, x + len / 2, y, 1.4, mixRgb({255, 200, 110}, {240, 90, 90}, depth), 0.75 * (1.0 - depth * 0.7));
+            drawLine(c, x - len / 2, y, x + len / 2, y, 1.4, mixRgb({255, 200, 110}, {240, 90, 90}, depth),
+                     0.75 * (1.0 - depth * 0.7));
         }
     }
     // Distant islands and a few birds.
@@ -179,8 +198,10 @@ Picture sunsetPicture() {
     for (int x = 0; x < 640; x++) {
         double h = ridge(x, horizon - 4, isle, 3);
         bool island = (x > 20 && x < 110) || (x > 430 && x < 600);
-        if (!island) continue;
-        for (int y = int(h); y < horizon + 1; y++) c.blend(x, y, {40, 14, 50}, 1.0);
+        if (!island)
+            continue;
+        for (int y = int(h); y < horizon + 1; y++)
+            c.blend(x, y, {40, 14, 50}, 1.0);
     }
     const double birds[4][3] = {{60, 150, 7}, {84, 140, 5}, {230, 170, 6}, {250, 160, 4}};
     for (auto& b : birds) {
@@ -192,10 +213,12 @@ Picture sunsetPicture() {
     return p;
 }
 
-Picture mountainPicture() {
+Picture mountainPicture()
+{
     Picture p{"image2.jpg", Canvas(640, 480, Navy), {OverlayStrip}};
     Canvas& c = p.canvas;
-    const GradientStops sky = {{0.0, {4, 6, 22}}, {0.45, {22, 32, 84}}, {0.62, {70, 84, 150}}, {1.0, {20, 24, 60}}};
+    const GradientStops sky = {
+        {0.0, {4, 6, 22}}, {0.45, {22, 32, 84}}, {0.62, {70, 84, 150}}, {1.0, {20, 24, 60}}};
     verticalGradient(c, 0, 0, 640, 480, sky);
     starField(c, 0, 0, 640, 260, 320, 202, 0.9);
     glow(c, 96, 150, 120, {150, 170, 255}, 0.3);
@@ -207,11 +230,14 @@ Picture mountainPicture() {
     // Snow on the high parts of the far range.
     for (int x = 0; x < 640; x++) {
         double h = ridge(x + 0.5, 250, far, 4);
-        if (h > 236) continue;
-        for (int y = int(h); y < int(h) + 9; y++) c.blend(x, y, {226, 232, 255}, 0.8 * (1.0 - (y - h) / 9.0) * std::min(1.0, (236 - h) / 10.0));
+        if (h > 236)
+            continue;
+        for (int y = int(h); y < int(h) + 9; y++)
+            c.blend(x, y, {226, 232, 255}, 0.8 * (1.0 - (y - h) / 9.0) * std::min(1.0, (236 - h) / 10.0));
     }
     for (int y = 270; y < 330; y++)
-        for (int x = 0; x < 640; x++) c.blend(x, y, {150, 160, 220}, 0.18 * (1.0 - std::fabs(y - 300) / 30.0));
+        for (int x = 0; x < 640; x++)
+            c.blend(x, y, {150, 160, 220}, 0.18 * (1.0 - std::fabs(y - 300) / 30.0));
     fillBelowRidge(c, 305, mid, 4, {46, 54, 112}, {26, 30, 70}, 50, 480);
     fillBelowRidge(c, 345, nearRidge, 3, {20, 22, 52}, {8, 8, 24}, 40, 480);
     windowFrame(c, {170, 190, 255}, {30, 40, 100});
@@ -219,11 +245,13 @@ Picture mountainPicture() {
     return p;
 }
 
-Picture checkerPicture() {
+Picture checkerPicture()
+{
     Picture p{"image3.jpg", Canvas(640, 480, Navy), {OverlayStrip}};
     Canvas& c = p.canvas;
     const int horizon = 232;
-    verticalGradient(c, 0, 0, 640, horizon, {{0.0, {24, 30, 100}}, {0.7, {100, 140, 230}}, {1.0, {200, 220, 255}}});
+    verticalGradient(c, 0, 0, 640, horizon,
+                     {{0.0, {24, 30, 100}}, {0.7, {100, 140, 230}}, {1.0, {200, 220, 255}}});
     Rgb fog = {200, 220, 255};
     for (int y = horizon; y < 480; y++)
         for (int x = 0; x < 640; x++) {
@@ -262,7 +290,8 @@ Picture checkerPicture() {
     return p;
 }
 
-Picture tunnelPicture() {
+Picture tunnelPicture()
+{
     Picture p{"image4.jpg", Canvas(640, 480, Navy), {OverlayStrip}};
     Canvas& c = p.canvas;
     const double cx = 150, cy = 226;
@@ -298,7 +327,8 @@ Picture tunnelPicture() {
     return p;
 }
 
-Picture cityPicture() {
+Picture cityPicture()
+{
     Picture p{"image5.jpg", Canvas(640, 480, Navy), {OverlayStrip}};
     Canvas& c = p.canvas;
     verticalGradient(c, 0, 0, 640, 330, {{0.0, {30, 20, 74}}, {0.55, {170, 70, 124}}, {1.0, {255, 172, 104}}});
@@ -318,10 +348,13 @@ Picture cityPicture() {
             Rgb body = layer == 0 ? Rgb{96, 50, 100} : mixRgb({28, 18, 48}, {44, 26, 62}, r.uniform());
             fillRect(c, x, base - h, x + w, 480, body);
             if (layer == 1) {
-                if (r.uniform() < 0.3) fillRect(c, x + w / 2 - 1, base - h - 12, x + w / 2 + 1, base - h, body);
+                if (r.uniform() < 0.3)
+                    fillRect(c, x + w / 2 - 1, base - h - 12, x + w / 2 + 1, base - h, body);
                 for (int wy = base - h + 6; wy < base - 6; wy += 7)
                     for (int wx = x + 4; wx + 3 < x + w - 3; wx += 6)
-                        if (r.uniform() < 0.35) fillRect(c, wx, wy, wx + 3, wy + 4, mixRgb({255, 214, 120}, {255, 160, 80}, r.uniform()));
+                        if (r.uniform() < 0.35)
+                            fillRect(c, wx, wy, wx + 3, wy + 4,
+                                     mixRgb({255, 214, 120}, {255, 160, 80}, r.uniform()));
             }
             x += w + (layer == 0 ? int(r.uniform() * 6) : 2);
         }
@@ -334,7 +367,8 @@ Picture cityPicture() {
 
 // --- the sphere-path panel and the title ----------------------------------
 
-Picture circlesPicture() {
+Picture circlesPicture()
+{
     Picture p{"circles.jpg", Canvas(640, 480, PureWhite), {}};
     Canvas& c = p.canvas;
     for (int y = 0; y < 480; y++)
@@ -343,15 +377,18 @@ Picture circlesPicture() {
             t = t < 0 ? 0 : t > 1 ? 1 : t;
             c.at(x, y) = mixRgb({255, 236, 214}, {196, 222, 255}, t);
         }
-    for (int x = 0; x < 640; x += 20) drawLine(c, x + 0.5, 0, x + 0.5, 480, 1.0, {90, 120, 200}, 0.13);
-    for (int y = 0; y < 480; y += 20) drawLine(c, 0, y + 0.5, 640, y + 0.5, 1.0, {90, 120, 200}, 0.13);
+    for (int x = 0; x < 640; x += 20)
+        drawLine(c, x + 0.5, 0, x + 0.5, 480, 1.0, {90, 120, 200}, 0.13);
+    for (int y = 0; y < 480; y += 20)
+        drawLine(c, 0, y + 0.5, 640, y + 0.5, 1.0, {90, 120, 200}, 0.13);
     // Faint orbit rings around the point the circle clusters turn about.
     for (double radius : {104.0, 134.0, 168.0}) {
         for (int y = 240; y < 480; y++)
             for (int x = 320; x < 640; x++) {
                 double dx = x + 0.5 - 518, dy = y + 0.5 - 448;
                 double d = std::fabs(std::sqrt(dx * dx + dy * dy) - radius);
-                if (d < 1.5) c.blend(x, y, {60, 80, 170}, 0.25 * (1.5 - d) / 1.5);
+                if (d < 1.5)
+                    c.blend(x, y, {60, 80, 170}, 0.25 * (1.5 - d) / 1.5);
             }
     }
     glow(c, 400, 300, 90, {255, 180, 120}, 0.35);
@@ -364,7 +401,8 @@ Picture circlesPicture() {
     return p;
 }
 
-Picture titlePicture() {
+Picture titlePicture()
+{
     Picture p{"orvanth.jpg", Canvas(640, 480, PureWhite), {{378, 411, 617, 466}}};
     Canvas& c = p.canvas;
     transparentRect(c, 378, 411, 617, 466);
@@ -390,13 +428,19 @@ Picture titlePicture() {
 
 // --- the pyramid's landscape ----------------------------------------------
 
-void drawCow(Canvas& c, double cx, double cy, double k) {
+void drawCow(Canvas& c, double cx, double cy, double k)
+{
     const Rgb hide = {244, 240, 232}, spot = {26, 22, 24}, pink = {236, 160, 160};
     fillEllipse(c, cx, cy + 60 * k, 62 * k, 6 * k, {20, 40, 10}, 0.35);  // shadow
     // Legs behind the body.
     for (double lx : {-38.0, -24.0, 26.0, 40.0}) {
         double x = cx + lx * k;
-        fillPolygon(c, {{x - 4.5 * k, cy + 10 * k}, {x + 4.5 * k, cy + 10 * k}, {x + 4 * k, cy + 56 * k}, {x - 4 * k, cy + 56 * k}}, hide);
+        fillPolygon(c,
+                    {{x - 4.5 * k, cy + 10 * k},
+                     {x + 4.5 * k, cy + 10 * k},
+                     {x + 4 * k, cy + 56 * k},
+                     {x - 4 * k, cy + 56 * k}},
+                    hide);
         fillRect(c, int(x - 4 * k), int(cy + 52 * k), int(x + 4 * k + 1), int(cy + 58 * k), spot);
     }
     drawLine(c, cx - 52 * k, cy - 12 * k, cx - 60 * k, cy + 30 * k, 3 * k, hide);
@@ -410,7 +454,7 @@ void drawCow(Canvas& c, double cx, double cy, double k) {
     fillEllipse(c, cx - 4 * k, cy + 26 * k, 10 * k, 5 * k, pink);  // udder
     // Head, facing right.
     double hx = cx + 58 * k, hy = cy - 14 * k;
-    fillEllipse(c, hx - 8 * k, hy - 14 * k, 8 * k, 4 * k, spot);   // ear
+    fillEllipse(c, hx - 8 * k, hy - 14 * k, 8 * k, 4 * k, spot);  // ear
     drawLine(c, hx - 4 * k, hy - 16 * k, hx - 8 * k, hy - 26 * k, 2.5 * k, {230, 220, 190});
     drawLine(c, hx + 6 * k, hy - 16 * k, hx + 10 * k, hy - 26 * k, 2.5 * k, {230, 220, 190});
     fillEllipse(c, hx, hy, 15 * k, 19 * k, hide);
@@ -422,7 +466,8 @@ void drawCow(Canvas& c, double cx, double cy, double k) {
     fillEllipse(c, hx + 17 * k, hy - 12 * k, 7 * k, 3.5 * k, hide);  // far ear
 }
 
-Picture cowPicture() {
+Picture cowPicture()
+{
     Picture p{"amb_cow.jpg", Canvas(640, 480, PureWhite), {}};
     Canvas& c = p.canvas;
     verticalGradient(c, 0, 0, 640, 300, {{0.0, {70, 130, 220}}, {0.6, {150, 200, 248}}, {1.0, {226, 238, 250}}});
@@ -433,7 +478,8 @@ Picture cowPicture() {
     for (auto& cl : clouds) {
         const double puffs[5][3] = {{-40, 6, 24}, {-14, -6, 30}, {16, -2, 28}, {42, 8, 20}, {0, 10, 34}};
         for (auto& pf : puffs)
-            fillEllipse(c, cl[0] + pf[0] * cl[2], cl[1] + pf[1] * cl[2], pf[2] * 1.4 * cl[2], pf[2] * 0.7 * cl[2], {250, 252, 255}, 0.85);
+            fillEllipse(c, cl[0] + pf[0] * cl[2], cl[1] + pf[1] * cl[2], pf[2] * 1.4 * cl[2], pf[2] * 0.7 * cl[2],
+                        {250, 252, 255}, 0.85);
     }
     const double far[3][3] = {{14, 0.012, 0.5}, {9, 0.031, 2.0}, {3, 0.09, 1.1}};
     const double mid[3][3] = {{18, 0.008, 2.5}, {8, 0.025, 0.3}, {3, 0.07, 1.7}};
@@ -451,7 +497,9 @@ Picture cowPicture() {
     }
     for (int i = 0; i < 220; i++) {
         double x = r.uniform() * 640, y = 330 + r.uniform() * 150;
-        Rgb col = r.uniform() < 0.5 ? Rgb{255, 230, 90} : r.uniform() < 0.5 ? Rgb{250, 250, 250} : Rgb{240, 150, 190};
+        Rgb col = r.uniform() < 0.5   ? Rgb{255, 230, 90}
+                  : r.uniform() < 0.5 ? Rgb{250, 250, 250}
+                                      : Rgb{240, 150, 190};
         fillDisk(c, x, y, 1.2 + (y - 330) / 150.0, col);
     }
     // A fence on the left and the cows: a big one on the right, a small one far away.
@@ -468,7 +516,8 @@ Picture cowPicture() {
 
 // --- the strip scroller ---------------------------------------------------
 
-Picture scrollerPicture() {
+Picture scrollerPicture()
+{
     Picture p{"scroller.jpg", Canvas(2000, 100, Navy), {}};
     Canvas& c = p.canvas;
     verticalGradient(c, 0, 0, 2000, 100, {{0.0, {8, 8, 30}}, {0.5, {44, 32, 104}}, {1.0, {8, 8, 30}}});
@@ -483,12 +532,14 @@ Picture scrollerPicture() {
     const std::string message = "HELLO! WELCOME TO ORVANTH * ENJOY THE SHOW *";
     // The strip's last columns stay plain: once the strip has passed, the
     // band keeps whatever its last columns left behind.
-    if (24 + textWidth(message, s) > 1980) throw std::logic_error("scroller message too long");
+    if (24 + textWidth(message, s) > 1980)
+        throw std::logic_error("scroller message too long");
     drawText(c, 24, 22, message, s);
     return p;
 }
 
-Picture planetPicture() {
+Picture planetPicture()
+{
     Picture p{"main.jpg", Canvas(320, 200, Navy), {{0, 0, 160, 200}}};
     Canvas& c = p.canvas;
     verticalGradient(c, 160, 0, 320, 200, {{0.0, {8, 10, 32}}, {1.0, {34, 22, 72}}});
@@ -501,13 +552,16 @@ Picture planetPicture() {
         for (int y = 0; y < 200; y++)
             for (int x = 0; x < 320; x++) {
                 double dx = (x + 0.5 - cx), dy = (y + 0.5 - cy);
-                if ((dy >= 0) != front) continue;
+                if ((dy >= 0) != front)
+                    continue;
                 double outer = (dx / 140.0) * (dx / 140.0) + (dy / 26.0) * (dy / 26.0);
                 double inner = (dx / 104.0) * (dx / 104.0) + (dy / 17.0) * (dy / 17.0);
-                if (outer > 1.0 || inner < 1.0) continue;
+                if (outer > 1.0 || inner < 1.0)
+                    continue;
                 double band = std::sqrt(outer);
                 Rgb col = mixRgb({232, 170, 100}, {170, 96, 64}, (band - 0.74) / 0.26);
-                if (std::fmod(band * 40.0, 2.0) < 0.5) col = scaleRgb(col, 0.8);
+                if (std::fmod(band * 40.0, 2.0) < 0.5)
+                    col = scaleRgb(col, 0.8);
                 c.at(x, y) = col;
             }
     };
@@ -517,9 +571,11 @@ Picture planetPicture() {
     for (int y = int(cy - 56); y < int(cy + 56); y++)
         for (int x = int(cx - 56); x < int(cx + 56); x++) {
             double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-            if (dx * dx + dy * dy > 55.0 * 55.0) continue;
+            if (dx * dx + dy * dy > 55.0 * 55.0)
+                continue;
             double band = detSin(dy * 0.19 + detSin(dx * 0.03) * 0.8);
-            if (band > 0.55) c.blend(x, y, {150, 70, 60}, 0.25);
+            if (band > 0.55)
+                c.blend(x, y, {150, 70, 60}, 0.25);
         }
     ring(true);
     return p;
@@ -527,7 +583,8 @@ Picture planetPicture() {
 
 // --- the ring tube's background -------------------------------------------
 
-Picture synthPicture() {
+Picture synthPicture()
+{
     Picture p{"image.jpg", Canvas(640, 480, Navy), {}};
     Canvas& c = p.canvas;
     const int horizon = 270;
@@ -541,7 +598,8 @@ Picture synthPicture() {
     const Rgb grid = {40, 210, 255};
     for (int k = 1; k < 40; k++) {
         double y = horizon + 1800.0 / (40.0 - k) - 45.0;
-        if (y < horizon || y > 480) continue;
+        if (y < horizon || y > 480)
+            continue;
         double fade = std::min(1.0, (y - horizon) / 80.0);
         drawLine(c, 0, y, 640, y, 1.0 + fade, grid, 0.25 + 0.6 * fade);
     }
@@ -554,12 +612,13 @@ Picture synthPicture() {
 
 // --- the end pictures -----------------------------------------------------
 
-Picture endPicture(const char* name, const char* heading, const char* sub, const char* role1,
-                   const char* name1, const char* role2, const char* name2, const char* footer,
-                   uint64_t seed) {
+Picture endPicture(const char* name, const char* heading, const char* sub, const char* role1, const char* name1,
+                   const char* role2, const char* name2, const char* footer, uint64_t seed)
+{
     Picture p{name, Canvas(640, 480, Navy), {}};
     Canvas& c = p.canvas;
-    verticalGradient(c, 0, 0, 640, 480, {{0.0, {8, 10, 30}}, {0.4, {34, 26, 80}}, {0.75, {12, 14, 40}}, {1.0, {6, 6, 18}}});
+    verticalGradient(c, 0, 0, 640, 480,
+                     {{0.0, {8, 10, 30}}, {0.4, {34, 26, 80}}, {0.75, {12, 14, 40}}, {1.0, {6, 6, 18}}});
     starField(c, 0, 0, 640, 360, 240, seed, 0.7);
     fillRect(c, 0, 100, 640, 102, Orange);
     fillRect(c, 40, 104, 600, 105, LightBlue);
@@ -567,7 +626,8 @@ Picture endPicture(const char* name, const char* heading, const char* sub, const
     drawTextCentred(c, 320, 118, sub, smallStyle({190, 210, 255}, {120, 150, 230}, 2));
     // The checkerboard window, framed; the show redraws its inside.
     for (int y = 180; y < 270; y++)
-        for (int x = 355; x < 465; x++) c.at(x, y) = (((x - 355) / 20 + (y - 180) / 20) & 1) ? Orange : PureWhite;
+        for (int x = 355; x < 465; x++)
+            c.at(x, y) = (((x - 355) / 20 + (y - 180) / 20) & 1) ? Orange : PureWhite;
     bevelFrame(c, 355, 180, 465, 270, 5, LightBlue, {30, 40, 110});
     TextStyle roleStyle = smallStyle({255, 190, 90}, {240, 120, 30}, 2);
     TextStyle nameStyle = smallStyle({210, 225, 255}, {140, 180, 255}, 3);
@@ -583,7 +643,8 @@ Picture endPicture(const char* name, const char* heading, const char* sub, const
     return p;
 }
 
-Picture loadingPicture() {
+Picture loadingPicture()
+{
     Picture p{"fullwide.jpg", Canvas(640, 480, {0, 0, 0}), {}};
     Canvas& c = p.canvas;
     const int horizon = 318;
@@ -592,10 +653,12 @@ Picture loadingPicture() {
     verticalGradient(c, 0, horizon, 640, 420, {{0.0, {36, 14, 64}}, {1.0, {8, 6, 22}}});
     for (int k = 1; k < 24; k++) {
         double y = horizon + 900.0 / (24.0 - k) - 39.0;
-        if (y < horizon || y > 420) continue;
+        if (y < horizon || y > 420)
+            continue;
         drawLine(c, 0, y, 640, y, 1.0, {120, 80, 220}, 0.15 + 0.5 * (y - horizon) / 102.0);
     }
-    for (int k = -16; k <= 16; k++) drawLine(c, 320 + k * 5.0, horizon, 320 + k * 60.0, 420, 1.2, {120, 80, 220}, 0.45);
+    for (int k = -16; k <= 16; k++)
+        drawLine(c, 320 + k * 5.0, horizon, 320 + k * 60.0, 420, 1.2, {120, 80, 220}, 0.45);
     glow(c, 320, horizon, 260, {200, 90, 160}, 0.25);
     drawTextCentred(c, 320, 140, "ORVANTH", titleStyle());
     drawTextCentred(c, 320, 216, "A SOFTWARE RENDERED SHOW", smallStyle({190, 210, 255}, {120, 150, 230}, 2));
@@ -610,7 +673,8 @@ Picture loadingPicture() {
 
 // Inside the keyed areas every pixel is either pure white (transparent) or
 // part of the lettering or figure drawn there.
-void markKeyedRoles(Picture& p) {
+void markKeyedRoles(Picture& p)
+{
     for (const KeyedArea& a : p.keyed)
         for (int y = a.y0; y < a.y1; y++)
             for (int x = a.x0; x < a.x1; x++) {
@@ -622,7 +686,8 @@ void markKeyedRoles(Picture& p) {
 
 }  // namespace
 
-std::vector<Picture> makePictures() {
+std::vector<Picture> makePictures()
+{
     std::vector<Picture> list;
     list.push_back(loadingPicture());
     list.push_back(sunsetPicture());
@@ -636,12 +701,13 @@ std::vector<Picture> makePictures() {
     list.push_back(cowPicture());
     list.push_back(scrollerPicture());
     list.push_back(synthPicture());
-    list.push_back(endPicture("endlogo1.jpg", "CREDITS", "THIS SHOW WAS BROUGHT TO YOU BY", "CODE",
-                              "ORVANTH CREW", "PLATFORM", "PORTABLE C++17", "RENDERED IN SOFTWARE, PIXEL BY PIXEL", 61));
-    list.push_back(endPicture("endlogo2.jpg", "ART & MUSIC", "WHAT YOU SAW AND HEARD", "SONG", "VELKORA", "PICTURES",
-                              "DRAWN BY CODE", "EVERY NOTE AND EVERY PIXEL MADE BY CODE", 62));
+    list.push_back(endPicture("endlogo1.jpg", "CREDITS", "THIS SHOW WAS BROUGHT TO YOU BY", "CODE", "ORVANTH CREW",
+                              "PLATFORM", "PORTABLE C++17", "RENDERED IN SOFTWARE, PIXEL BY PIXEL", 61));
+    list.push_back(endPicture("endlogo2.jpg", "ART & MUSIC", "WHAT YOU SAW AND HEARD", "SONG", "VELKORA",
+                              "PICTURES", "DRAWN BY CODE", "EVERY NOTE AND EVERY PIXEL MADE BY CODE", 62));
     list.push_back(endPicture("endlogo3.jpg", "THE END", "THANKS FOR WATCHING", "SEE YOU", "NEXT TIME",
                               "UNTIL THEN", "STAY CURIOUS", "ORVANTH - 640X480 IN 16 BITS", 63));
-    for (Picture& p : list) markKeyedRoles(p);
+    for (Picture& p : list)
+        markKeyedRoles(p);
     return list;
 }

@@ -11,14 +11,16 @@
 
 namespace {
 
-void putBigEndian32(std::vector<uint8_t>& out, uint32_t v) {
+void putBigEndian32(std::vector<uint8_t>& out, uint32_t v)
+{
     out.push_back(uint8_t(v >> 24));
     out.push_back(uint8_t(v >> 16));
     out.push_back(uint8_t(v >> 8));
     out.push_back(uint8_t(v));
 }
 
-void putChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& data) {
+void putChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& data)
+{
     putBigEndian32(out, uint32_t(data.size()));
     const size_t typeAt = out.size();
     out.insert(out.end(), type, type + 4);
@@ -29,7 +31,8 @@ void putChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<u
 
 }  // namespace
 
-std::vector<uint8_t> encodePngRgba(const std::vector<uint8_t>& rgba, int width, int height) {
+std::vector<uint8_t> encodePngRgba(const std::vector<uint8_t>& rgba, int width, int height)
+{
     const size_t rowBytes = size_t(width) * 4;
     if (width <= 0 || height <= 0 || rgba.size() != rowBytes * size_t(height))
         throw std::invalid_argument("encodePngRgba: the pixels do not match the size");
@@ -38,7 +41,8 @@ std::vector<uint8_t> encodePngRgba(const std::vector<uint8_t>& rgba, int width, 
     raw.reserve((rowBytes + 1) * size_t(height));
     for (int y = 0; y < height; y++) {
         raw.push_back(0);  // filter: none
-        raw.insert(raw.end(), rgba.begin() + long(rowBytes * size_t(y)), rgba.begin() + long(rowBytes * size_t(y + 1)));
+        raw.insert(raw.end(), rgba.begin() + long(rowBytes * size_t(y)),
+                   rgba.begin() + long(rowBytes * size_t(y + 1)));
     }
     uLongf packedSize = compressBound(uLong(raw.size()));
     std::vector<uint8_t> packed(packedSize);

@@ -53,8 +53,21 @@ constexpr int TotalRows = Orders * Rows;
 constexpr int FinalChordRow = 31 * Rows + 32;  // where the show ends
 
 enum Channel {
-    ChKick, ChSnare, ChHat, ChCrash, ChTom, ChBass, ChLead, ChEcho,
-    ChArp, ChPad1, ChPad2, ChPad3, ChBell, ChBellEcho, ChannelCount
+    ChKick,
+    ChSnare,
+    ChHat,
+    ChCrash,
+    ChTom,
+    ChBass,
+    ChLead,
+    ChEcho,
+    ChArp,
+    ChPad1,
+    ChPad2,
+    ChPad3,
+    ChBell,
+    ChBellEcho,
+    ChannelCount
 };
 
 enum class Drums { None, Hats, Soft, Intro, Main, Four, Drive, Half, Build };
@@ -62,12 +75,12 @@ enum class Bass { None, Whole, Octaves, Drive, Sync, Half };
 enum class Arp { None, Rolling, Chip };
 
 struct OrderPlan {
-    const char* chords;      // four chords, one per bar
+    const char* chords;  // four chords, one per bar
     Drums drums;
     Bass bass;
     Arp arp;
-    int padVolume;           // 0 = no pad
-    const char* lead;        // melody, or nullptr
+    int padVolume;     // 0 = no pad
+    const char* lead;  // melody, or nullptr
     int leadVolume;
     const char* bell;
     int bellVolume;
@@ -119,6 +132,8 @@ const char* LastBells = "A4:8 F4:8  G#4:8 B4:8";
 
 // --- the plan -------------------------------------------------------------
 
+// One row per order: a table, which the formatter leaves as it is.
+// clang-format off
 const OrderPlan Plan[Orders] = {
     // intro (picture 1)
     {"Am F C G", Drums::None, Bass::None, Arp::None, 44, nullptr, 0, nullptr, 0, false, false, InstrLead},
@@ -162,49 +177,67 @@ const OrderPlan Plan[Orders] = {
     {"Dm E Am Am", Drums::Build, Bass::Octaves, Arp::Rolling, 46, LastLead, 35, LastBells, 32, true, false, InstrLead, 32},
     {"Am Am Am Am", Drums::None, Bass::None, Arp::None, 0, nullptr, 0, nullptr, 0, false, false, InstrLead},
 };
+// clang-format on
 
 // --- notes and chords -----------------------------------------------------
 
 // "C#5" -> XM note value (C-4 = 49).
-int parseNote(const std::string& name) {
+int parseNote(const std::string& name)
+{
     static const int semis[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-    if (name.empty() || name[0] < 'A' || name[0] > 'G') throw std::invalid_argument("bad note " + name);
+    if (name.empty() || name[0] < 'A' || name[0] > 'G')
+        throw std::invalid_argument("bad note " + name);
     int semitone = semis[name[0] - 'A'];
     size_t i = 1;
-    if (i < name.size() && name[i] == '#') { semitone++; i++; }
+    if (i < name.size() && name[i] == '#') {
+        semitone++;
+        i++;
+    }
     int octave = std::atoi(name.c_str() + i);
     return 1 + octave * 12 + semitone;
 }
 
 struct Chord {
-    int root;                 // pitch class 0-11 (C = 0)
-    std::vector<int> tones;   // intervals above the root
+    int root;                // pitch class 0-11 (C = 0)
+    std::vector<int> tones;  // intervals above the root
 };
 
-Chord parseChord(const std::string& s) {
+Chord parseChord(const std::string& s)
+{
     Chord c;
     c.root = parseNote(s.substr(0, (s.size() > 1 && s[1] == '#') ? 2 : 1) + "0") - 1;
     std::string quality = s.substr((s.size() > 1 && s[1] == '#') ? 2 : 1);
-    if (quality == "") c.tones = {0, 4, 7};
-    else if (quality == "m") c.tones = {0, 3, 7};
-    else if (quality == "7") c.tones = {0, 4, 7, 10};
-    else if (quality == "maj7") c.tones = {0, 4, 7, 11};
-    else if (quality == "m7") c.tones = {0, 3, 7, 10};
-    else throw std::invalid_argument("bad chord " + s);
+    if (quality == "")
+        c.tones = {0, 4, 7};
+    else if (quality == "m")
+        c.tones = {0, 3, 7};
+    else if (quality == "7")
+        c.tones = {0, 4, 7, 10};
+    else if (quality == "maj7")
+        c.tones = {0, 4, 7, 11};
+    else if (quality == "m7")
+        c.tones = {0, 3, 7, 10};
+    else
+        throw std::invalid_argument("bad chord " + s);
     return c;
 }
 
-std::vector<Chord> chordsOf(const OrderPlan& plan) {
+std::vector<Chord> chordsOf(const OrderPlan& plan)
+{
     std::istringstream in(plan.chords);
     std::vector<Chord> out;
     std::string word;
-    while (in >> word) out.push_back(parseChord(word));
-    if (out.size() != 4) throw std::invalid_argument("an order needs four chords");
+    while (in >> word)
+        out.push_back(parseChord(word));
+    if (out.size() != 4)
+        throw std::invalid_argument("an order needs four chords");
     return out;
 }
 
-bool samePattern(const XmPattern& a, const XmPattern& b) {
-    if (a.rows != b.rows || a.channels != b.channels) return false;
+bool samePattern(const XmPattern& a, const XmPattern& b)
+{
+    if (a.rows != b.rows || a.channels != b.channels)
+        return false;
     for (size_t i = 0; i < a.cells.size(); i++) {
         const XmCell& x = a.cells[i];
         const XmCell& y = b.cells[i];
@@ -222,20 +255,30 @@ struct Grid {
     int limit = TotalRows;
     XmCell& at(int row, int ch) { return cells[size_t(row) * ChannelCount + ch]; }
 
-    void note(int row, int ch, int note, uint8_t instrument, int volume) {
-        if (row < 0 || row >= limit) return;
+    void note(int row, int ch, int note, uint8_t instrument, int volume)
+    {
+        if (row < 0 || row >= limit)
+            return;
         XmCell& c = at(row, ch);
         c.note = uint8_t(note);
         c.instrument = instrument;
         c.volume = uint8_t(0x10 + (volume < 0 ? 0 : volume > 64 ? 64 : volume));
     }
-    void keyOff(int row, int ch) {
-        if (row < 0 || row >= limit) return;
+    void keyOff(int row, int ch)
+    {
+        if (row < 0 || row >= limit)
+            return;
         XmCell& c = at(row, ch);
-        if (c.note == 0) { c.note = XmKeyOff; c.instrument = 0; c.volume = 0; }
+        if (c.note == 0) {
+            c.note = XmKeyOff;
+            c.instrument = 0;
+            c.volume = 0;
+        }
     }
-    void effect(int row, int ch, uint8_t type, uint8_t param) {
-        if (row < 0 || row >= limit) return;
+    void effect(int row, int ch, uint8_t type, uint8_t param)
+    {
+        if (row < 0 || row >= limit)
+            return;
         at(row, ch).effect = type;
         at(row, ch).param = param;
     }
@@ -243,18 +286,21 @@ struct Grid {
 
 // Places a note:length melody from row `start`; a note is released when a
 // rest follows it. The melody fills `length` rows.
-void placeMelody(Grid& g, int start, int length, int ch, const char* text, uint8_t instrument, int volume, int pan) {
+void placeMelody(Grid& g, int start, int length, int ch, const char* text, uint8_t instrument, int volume, int pan)
+{
     std::istringstream in(text);
     std::string token;
     int row = start;
     bool sounding = false;
     while (in >> token) {
         size_t colon = token.find(':');
-        if (colon == std::string::npos) throw std::invalid_argument("bad melody token " + token);
+        if (colon == std::string::npos)
+            throw std::invalid_argument("bad melody token " + token);
         int rows = std::atoi(token.c_str() + colon + 1);
         std::string name = token.substr(0, colon);
         if (name == "r") {
-            if (sounding) g.keyOff(row, ch);
+            if (sounding)
+                g.keyOff(row, ch);
             sounding = false;
         } else {
             g.note(row, ch, parseNote(name), instrument, volume);
@@ -263,17 +309,23 @@ void placeMelody(Grid& g, int start, int length, int ch, const char* text, uint8
         }
         row += rows;
     }
-    if (row - start != length) throw std::invalid_argument(std::string("melody does not fill its rows: ") + text);
+    if (row - start != length)
+        throw std::invalid_argument(std::string("melody does not fill its rows: ") + text);
 }
 
 // Copies a channel's notes `delay` rows later onto another channel, softer
 // and from another side, within the rows [firstRow, lastRow).
-void echo(Grid& g, int from, int to, int delay, int volumePercent, int pan, int firstRow, int lastRow) {
+void echo(Grid& g, int from, int to, int delay, int volumePercent, int pan, int firstRow, int lastRow)
+{
     for (int row = lastRow - 1 - delay; row >= firstRow; row--) {
         XmCell src = g.at(row, from);
         int target = row + delay;
-        if (src.note == 0) continue;
-        if (src.note == XmKeyOff) { g.keyOff(target, to); continue; }
+        if (src.note == 0)
+            continue;
+        if (src.note == XmKeyOff) {
+            g.keyOff(target, to);
+            continue;
+        }
         int volume = (src.volume >= 0x10 ? src.volume - 0x10 : 64) * volumePercent / 100;
         g.note(target, to, src.note, src.instrument, volume);
         g.effect(target, to, 0x8, uint8_t(pan));
@@ -281,21 +333,28 @@ void echo(Grid& g, int from, int to, int delay, int volumePercent, int pan, int 
 }
 
 // A note of the chord's root placed between A-1 and G#2 (bass register).
-int bassRoot(const Chord& c) {
-    int note = 1 + 12 * 2 + c.root;     // the root in octave 2
-    if (c.root >= 9) note -= 12;        // A, A#, B go down to octave 1
+int bassRoot(const Chord& c)
+{
+    int note = 1 + 12 * 2 + c.root;  // the root in octave 2
+    if (c.root >= 9)
+        note -= 12;  // A, A#, B go down to octave 1
     return note;
 }
 
-void bassNote(Grid& g, int row, int note, int volume) { g.note(row, ChBass, note, InstrBass, volume); }
+void bassNote(Grid& g, int row, int note, int volume)
+{
+    g.note(row, ChBass, note, InstrBass, volume);
+}
 
-void placeBass(Grid& g, int base, Bass style, const std::vector<Chord>& chords) {
+void placeBass(Grid& g, int base, Bass style, const std::vector<Chord>& chords)
+{
     for (int bar = 0; bar < 4; bar++) {
         int r0 = base + bar * 16;
         int root = bassRoot(chords[size_t(bar)]);
         int fifth = root + 7;
         switch (style) {
-        case Bass::None: break;
+        case Bass::None:
+            break;
         case Bass::Whole:  // a held root and a pickup into the next bar
             bassNote(g, r0, root, 52);
             bassNote(g, r0 + 10, root + 12, 36);
@@ -311,9 +370,11 @@ void placeBass(Grid& g, int base, Bass style, const std::vector<Chord>& chords) 
         case Bass::Drive: {
             const char* pat = "x.xx.x.xx.x.x.xo";
             for (int i = 0; i < 16; i++) {
-                if (pat[i] == '.') continue;
+                if (pat[i] == '.')
+                    continue;
                 bassNote(g, r0 + i, pat[i] == 'o' ? root + 12 : root, (i % 4 == 0) ? 52 : 42);
-                if (i + 1 < 16 && pat[i + 1] == '.') g.keyOff(r0 + i + 1, ChBass);
+                if (i + 1 < 16 && pat[i + 1] == '.')
+                    g.keyOff(r0 + i + 1, ChBass);
             }
             break;
         }
@@ -339,9 +400,11 @@ void placeBass(Grid& g, int base, Bass style, const std::vector<Chord>& chords) 
 
 // Closest three-note voicing to the previous one, within C-3 to C-5, so the
 // pads fill the octaves on both sides of middle C.
-std::vector<int> voice(const Chord& c, const std::vector<int>& previous) {
+std::vector<int> voice(const Chord& c, const std::vector<int>& previous)
+{
     std::vector<int> tones = c.tones;
-    if (tones.size() == 4) tones.erase(tones.begin());  // sevenths: leave the root to the bass
+    if (tones.size() == 4)
+        tones.erase(tones.begin());  // sevenths: leave the root to the bass
     std::vector<int> best;
     int bestCost = 1 << 30;
     const int low = parseNote("C3"), high = parseNote("C5");
@@ -352,28 +415,36 @@ std::vector<int> voice(const Chord& c, const std::vector<int>& previous) {
             for (int i = 0; i < 3; i++) {
                 int t = tones[size_t((i + inversion) % 3)];
                 int n = 1 + octave * 12 + c.root + t;
-                while (n <= prev) n += 12;
+                while (n <= prev)
+                    n += 12;
                 v.push_back(n);
                 prev = n;
             }
-            if (v.front() < low || v.back() > high) continue;
+            if (v.front() < low || v.back() > high)
+                continue;
             int cost = 0;
             if (previous.empty()) {
                 cost = std::abs(v[1] - parseNote("E4"));
             } else {
-                for (int i = 0; i < 3; i++) cost += std::abs(v[size_t(i)] - previous[size_t(i)]);
+                for (int i = 0; i < 3; i++)
+                    cost += std::abs(v[size_t(i)] - previous[size_t(i)]);
             }
-            if (cost < bestCost) { bestCost = cost; best = v; }
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = v;
+            }
         }
     return best;
 }
 
-void placePad(Grid& g, int base, int volume, const std::vector<Chord>& chords) {
+void placePad(Grid& g, int base, int volume, const std::vector<Chord>& chords)
+{
     std::vector<int> voicing;
     for (int bar = 0; bar < 4; bar++) {
         std::vector<int> v = voice(chords[size_t(bar)], voicing);
         for (int i = 0; i < 3; i++) {
-            if (!voicing.empty() && voicing[size_t(i)] == v[size_t(i)]) continue;  // held over
+            if (!voicing.empty() && voicing[size_t(i)] == v[size_t(i)])
+                continue;  // held over
             g.note(base + bar * 16, ChPad1 + i, v[size_t(i)], InstrPad, volume);
             g.effect(base + bar * 16, ChPad1 + i, 0x8, PanPads[i]);
         }
@@ -381,19 +452,23 @@ void placePad(Grid& g, int base, int volume, const std::vector<Chord>& chords) {
     }
 }
 
-void placeArp(Grid& g, int base, Arp style, const std::vector<Chord>& chords) {
+void placeArp(Grid& g, int base, Arp style, const std::vector<Chord>& chords)
+{
     for (int bar = 0; bar < 4; bar++) {
         const Chord& c = chords[size_t(bar)];
         int r0 = base + bar * 16;
         int root = 1 + 4 * 12 + c.root;  // octave 4
-        if (c.root >= 7) root -= 12;     // keep G, A, B below middle C
+        if (c.root >= 7)
+            root -= 12;  // keep G, A, B below middle C
         std::vector<int> up;
-        for (int t : c.tones) up.push_back(root + t);
+        for (int t : c.tones)
+            up.push_back(root + t);
         up.push_back(root + 12);
         if (style == Arp::Rolling) {
             // Up and down over the chord, sixteenths, softly, from side to side.
             std::vector<int> cycle = up;
-            for (size_t i = up.size() - 2; i > 0; i--) cycle.push_back(up[i]);
+            for (size_t i = up.size() - 2; i > 0; i--)
+                cycle.push_back(up[i]);
             for (int i = 0; i < 16; i++) {
                 int vol = (i % 4 == 0) ? 26 : 18;
                 g.note(r0 + i, ChArp, cycle[size_t(i) % cycle.size()], InstrChip, vol);
@@ -405,40 +480,83 @@ void placeArp(Grid& g, int base, Arp style, const std::vector<Chord>& chords) {
             // across.
             int third = c.tones[1], fifth = c.tones[2];
             for (int i = 0; i < 16; i++) {
-                if (i % 4 == 0) g.note(r0 + i, ChArp, root, InstrSweptChip, i == 0 ? 34 : 28);
-                if (i % 4 == 3) { g.keyOff(r0 + i, ChArp); continue; }
+                if (i % 4 == 0)
+                    g.note(r0 + i, ChArp, root, InstrSweptChip, i == 0 ? 34 : 28);
+                if (i % 4 == 3) {
+                    g.keyOff(r0 + i, ChArp);
+                    continue;
+                }
                 g.effect(r0 + i, ChArp, 0x0, uint8_t((third << 4) | fifth));
             }
         }
     }
 }
 
-void placeDrums(Grid& g, int base, const OrderPlan& plan) {
+void placeDrums(Grid& g, int base, const OrderPlan& plan)
+{
     const char* kick = nullptr;
     const char* snare = nullptr;
     const char* hat = nullptr;  // x closed, o open
     int kickVol = 52, snareVol = 40, hatVol = 24;
     switch (plan.drums) {
-    case Drums::None: break;
-    case Drums::Hats: hat = "..x...x...x...x."; hatVol = 18; break;
-    case Drums::Soft: kick = "x.........x....."; hat = "..x...x...x...o."; kickVol = 40; hatVol = 20; break;
-    case Drums::Intro: kick = "x...x...x...x..."; hat = "..x...x...x...x."; kickVol = 44; hatVol = 20; break;
-    case Drums::Main: kick = "x.....x.x......."; snare = "....x.......x..."; hat = "x.x.x.o.x.x.x.o."; break;
-    case Drums::Four: kick = "x...x...x...x..."; snare = "....x.......x..."; hat = "..o.x.o...o.x.ox"; break;
-    case Drums::Drive: kick = "x..x..x.x..x..x."; snare = "....x.......x..."; hat = "x.xxx.x.x.xxx.o."; break;
-    case Drums::Half: kick = "x.........x....."; snare = "........x......."; hat = "x...x.x.x...x.x."; break;
-    case Drums::Build: kick = "x...x...x...x..."; hat = "x.x.x.x.x.x.x.x."; break;
+    case Drums::None:
+        break;
+    case Drums::Hats:
+        hat = "..x...x...x...x.";
+        hatVol = 18;
+        break;
+    case Drums::Soft:
+        kick = "x.........x.....";
+        hat = "..x...x...x...o.";
+        kickVol = 40;
+        hatVol = 20;
+        break;
+    case Drums::Intro:
+        kick = "x...x...x...x...";
+        hat = "..x...x...x...x.";
+        kickVol = 44;
+        hatVol = 20;
+        break;
+    case Drums::Main:
+        kick = "x.....x.x.......";
+        snare = "....x.......x...";
+        hat = "x.x.x.o.x.x.x.o.";
+        break;
+    case Drums::Four:
+        kick = "x...x...x...x...";
+        snare = "....x.......x...";
+        hat = "..o.x.o...o.x.ox";
+        break;
+    case Drums::Drive:
+        kick = "x..x..x.x..x..x.";
+        snare = "....x.......x...";
+        hat = "x.xxx.x.x.xxx.o.";
+        break;
+    case Drums::Half:
+        kick = "x.........x.....";
+        snare = "........x.......";
+        hat = "x...x.x.x...x.x.";
+        break;
+    case Drums::Build:
+        kick = "x...x...x...x...";
+        hat = "x.x.x.x.x.x.x.x.";
+        break;
     }
     for (int bar = 0; bar < 4 && plan.drums != Drums::None; bar++) {
         int r0 = base + bar * 16;
         for (int i = 0; i < 16; i++) {
-            if (plan.fill && bar == 3 && i >= 8) continue;
-            if (kick && kick[i] == 'x') g.note(r0 + i, ChKick, XmNoteC4, InstrKick, kickVol);
-            if (snare && snare[i] == 'x') g.note(r0 + i, ChSnare, XmNoteC4, InstrSnare, snareVol);
+            if (plan.fill && bar == 3 && i >= 8)
+                continue;
+            if (kick && kick[i] == 'x')
+                g.note(r0 + i, ChKick, XmNoteC4, InstrKick, kickVol);
+            if (snare && snare[i] == 'x')
+                g.note(r0 + i, ChSnare, XmNoteC4, InstrSnare, snareVol);
             if (hat && hat[i] != '.') {
                 int vol = (i % 4 == 0) ? hatVol : (i % 2 == 0) ? hatVol * 3 / 4 : hatVol / 2;
-                if (hat[i] == 'o') g.note(r0 + i, ChHat, XmNoteC4, InstrOpenHat, hatVol * 3 / 4);
-                else g.note(r0 + i, ChHat, XmNoteC4, InstrClosedHat, vol);
+                if (hat[i] == 'o')
+                    g.note(r0 + i, ChHat, XmNoteC4, InstrOpenHat, hatVol * 3 / 4);
+                else
+                    g.note(r0 + i, ChHat, XmNoteC4, InstrClosedHat, vol);
             }
         }
         if (plan.drums == Drums::Build) {
@@ -447,7 +565,8 @@ void placeDrums(Grid& g, int base, const OrderPlan& plan) {
             int bars = plan.length / 16, left = bars - bar;
             int step = left >= 3 ? 8 : left == 2 ? 2 : 1;
             for (int i = step >= 8 ? 4 : 0; i < 16; i += step) {
-                if (plan.fill && bar == 3 && i >= 8) break;
+                if (plan.fill && bar == 3 && i >= 8)
+                    break;
                 g.note(r0 + i, ChSnare, XmNoteC4, InstrSnare, 22 + (bar + 4 - bars) * 5 + i / 2);
             }
         }
@@ -467,14 +586,16 @@ void placeDrums(Grid& g, int base, const OrderPlan& plan) {
     }
     if (plan.crash) {
         g.note(base, ChCrash, XmNoteC4, InstrCrash, 40);
-        if (kick) g.note(base, ChKick, XmNoteC4, InstrKick, 58);
+        if (kick)
+            g.note(base, ChKick, XmNoteC4, InstrKick, 58);
     }
 }
 
 // Row 32 of order 31, where the show ends: the whole band on A minor, the
 // crash, and every voice left to ring out; the pads fade to nothing before
 // the order ends.
-void placeFinalChord(Grid& g) {
+void placeFinalChord(Grid& g)
+{
     const int r = FinalChordRow;
     g.note(r, ChKick, XmNoteC4, InstrKick, 58);
     g.note(r, ChCrash, XmNoteC4, InstrCrash, 40);
@@ -493,16 +614,20 @@ void placeFinalChord(Grid& g) {
     g.keyOff(r, ChArp);
     g.keyOff(r, ChEcho);
     // Released after a bar; the pads and the lead also fade by a step a row.
-    for (int ch : {ChBass, ChLead}) g.keyOff(r + 16, ch);
+    for (int ch : {ChBass, ChLead})
+        g.keyOff(r + 16, ch);
     for (int row = r + 1; row < TotalRows; row++)
         for (int ch : {ChPad1, ChPad2, ChPad3, ChLead})
-            if (g.at(row, ch).note == 0 && g.at(row, ch).volume == 0) g.at(row, ch).volume = 0x82;  // fine slide down 2
-    for (int ch = 0; ch < ChannelCount; ch++) g.keyOff(31 * Rows + 62, ch);
+            if (g.at(row, ch).note == 0 && g.at(row, ch).volume == 0)
+                g.at(row, ch).volume = 0x82;  // fine slide down 2
+    for (int ch = 0; ch < ChannelCount; ch++)
+        g.keyOff(31 * Rows + 62, ch);
 }
 
 }  // namespace
 
-XmModule makeSong() {
+XmModule makeSong()
+{
     Grid g;
     for (int order = 0; order < Orders; order++) {
         const OrderPlan& plan = Plan[order];
@@ -510,18 +635,30 @@ XmModule makeSong() {
         g.limit = base + plan.length;
         std::vector<Chord> chords = chordsOf(plan);
         // A voice that rests for the whole order lets its last note go.
-        if (plan.arp == Arp::None) g.keyOff(base, ChArp);
-        if (plan.bass == Bass::None) g.keyOff(base, ChBass);
-        if (!plan.lead) { g.keyOff(base, ChLead); g.keyOff(base, ChEcho); }
-        if (!plan.bell) { g.keyOff(base, ChBell); g.keyOff(base, ChBellEcho); }
+        if (plan.arp == Arp::None)
+            g.keyOff(base, ChArp);
+        if (plan.bass == Bass::None)
+            g.keyOff(base, ChBass);
+        if (!plan.lead) {
+            g.keyOff(base, ChLead);
+            g.keyOff(base, ChEcho);
+        }
+        if (!plan.bell) {
+            g.keyOff(base, ChBell);
+            g.keyOff(base, ChBellEcho);
+        }
         if (plan.padVolume == 0)
-            for (int ch = ChPad1; ch <= ChPad3; ch++) g.keyOff(base, ch);
+            for (int ch = ChPad1; ch <= ChPad3; ch++)
+                g.keyOff(base, ch);
         placeDrums(g, base, plan);
         placeBass(g, base, plan.bass, chords);
         placeArp(g, base, plan.arp, chords);
-        if (plan.padVolume > 0) placePad(g, base, plan.padVolume, chords);
-        if (plan.lead) placeMelody(g, base, plan.length, ChLead, plan.lead, plan.leadInstrument, plan.leadVolume, PanLead);
-        if (plan.bell) placeMelody(g, base, plan.length, ChBell, plan.bell, InstrBell, plan.bellVolume, PanBell);
+        if (plan.padVolume > 0)
+            placePad(g, base, plan.padVolume, chords);
+        if (plan.lead)
+            placeMelody(g, base, plan.length, ChLead, plan.lead, plan.leadInstrument, plan.leadVolume, PanLead);
+        if (plan.bell)
+            placeMelody(g, base, plan.length, ChBell, plan.bell, InstrBell, plan.bellVolume, PanBell);
         // The lead and the bell answer themselves from the other side, a
         // dotted eighth later.
         echo(g, ChLead, ChEcho, 3, 45, PanEcho, base, base + plan.length);
@@ -538,10 +675,13 @@ XmModule makeSong() {
     for (int order = 0; order < Orders; order++) {
         XmPattern p(Rows, ChannelCount);
         for (int row = 0; row < Rows; row++)
-            for (int ch = 0; ch < ChannelCount; ch++) p.at(row, ch) = g.at(order * Rows + row, ch);
+            for (int ch = 0; ch < ChannelCount; ch++)
+                p.at(row, ch) = g.at(order * Rows + row, ch);
         size_t same = 0;
-        while (same < m.patterns.size() && !samePattern(m.patterns[same], p)) same++;
-        if (same == m.patterns.size()) m.patterns.push_back(p);
+        while (same < m.patterns.size() && !samePattern(m.patterns[same], p))
+            same++;
+        if (same == m.patterns.size())
+            m.patterns.push_back(p);
         m.orders.push_back(uint8_t(same));
     }
     m.instruments = makeSongInstruments();

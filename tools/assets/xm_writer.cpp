@@ -12,19 +12,28 @@
 
 namespace {
 
-void put8(std::vector<uint8_t>& out, int v) { out.push_back(uint8_t(v)); }
-void put16(std::vector<uint8_t>& out, int v) {
+void put8(std::vector<uint8_t>& out, int v)
+{
+    out.push_back(uint8_t(v));
+}
+void put16(std::vector<uint8_t>& out, int v)
+{
     out.push_back(uint8_t(v));
     out.push_back(uint8_t(v >> 8));
 }
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; i++) out.push_back(uint8_t(v >> (8 * i)));
+void put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        out.push_back(uint8_t(v >> (8 * i)));
 }
-void putText(std::vector<uint8_t>& out, const std::string& s, size_t length, char pad) {
-    for (size_t i = 0; i < length; i++) out.push_back(uint8_t(i < s.size() ? s[i] : pad));
+void putText(std::vector<uint8_t>& out, const std::string& s, size_t length, char pad)
+{
+    for (size_t i = 0; i < length; i++)
+        out.push_back(uint8_t(i < s.size() ? s[i] : pad));
 }
 
-void putPattern(std::vector<uint8_t>& out, const XmPattern& p, int channels) {
+void putPattern(std::vector<uint8_t>& out, const XmPattern& p, int channels)
+{
     if (p.channels != channels || p.rows < 1 || p.rows > 256 ||
         p.cells.size() != size_t(p.rows) * size_t(p.channels))
         throw std::invalid_argument("pattern shape does not match the module");
@@ -32,24 +41,36 @@ void putPattern(std::vector<uint8_t>& out, const XmPattern& p, int channels) {
     bool empty = true;
     for (const XmCell& c : p.cells) {
         uint8_t mask = 0x80;
-        if (c.note) mask |= 1;
-        if (c.instrument) mask |= 2;
-        if (c.volume) mask |= 4;
-        if (c.effect) mask |= 8;
-        if (c.param) mask |= 16;
-        if (mask != 0x80) empty = false;
+        if (c.note)
+            mask |= 1;
+        if (c.instrument)
+            mask |= 2;
+        if (c.volume)
+            mask |= 4;
+        if (c.effect)
+            mask |= 8;
+        if (c.param)
+            mask |= 16;
+        if (mask != 0x80)
+            empty = false;
         if (mask == 0x9F) {  // everything present: the plain five bytes are shorter
             packed.insert(packed.end(), {c.note, c.instrument, c.volume, c.effect, c.param});
             continue;
         }
         packed.push_back(mask);
-        if (c.note) packed.push_back(c.note);
-        if (c.instrument) packed.push_back(c.instrument);
-        if (c.volume) packed.push_back(c.volume);
-        if (c.effect) packed.push_back(c.effect);
-        if (c.param) packed.push_back(c.param);
+        if (c.note)
+            packed.push_back(c.note);
+        if (c.instrument)
+            packed.push_back(c.instrument);
+        if (c.volume)
+            packed.push_back(c.volume);
+        if (c.effect)
+            packed.push_back(c.effect);
+        if (c.param)
+            packed.push_back(c.param);
     }
-    if (empty) packed.clear();
+    if (empty)
+        packed.clear();
     put32(out, 9);
     put8(out, 0);
     put16(out, p.rows);
@@ -57,8 +78,10 @@ void putPattern(std::vector<uint8_t>& out, const XmPattern& p, int channels) {
     out.insert(out.end(), packed.begin(), packed.end());
 }
 
-void putEnvelope(std::vector<uint8_t>& out, const XmEnvelope& e) {
-    if (e.points.size() > 12) throw std::invalid_argument("envelope with more than 12 points");
+void putEnvelope(std::vector<uint8_t>& out, const XmEnvelope& e)
+{
+    if (e.points.size() > 12)
+        throw std::invalid_argument("envelope with more than 12 points");
     for (size_t i = 0; i < 12; i++) {
         if (i < e.points.size()) {
             put16(out, e.points[i].first);
@@ -70,15 +93,20 @@ void putEnvelope(std::vector<uint8_t>& out, const XmEnvelope& e) {
     }
 }
 
-int envelopeType(const XmEnvelope& e) {
-    if (e.points.empty()) return 0;
+int envelopeType(const XmEnvelope& e)
+{
+    if (e.points.empty())
+        return 0;
     int type = 1;
-    if (e.sustain >= 0) type |= 2;
-    if (e.loopStart >= 0 && e.loopEnd >= 0) type |= 4;
+    if (e.sustain >= 0)
+        type |= 2;
+    if (e.loopStart >= 0 && e.loopEnd >= 0)
+        type |= 4;
     return type;
 }
 
-void putInstrument(std::vector<uint8_t>& out, const XmInstrument& ins) {
+void putInstrument(std::vector<uint8_t>& out, const XmInstrument& ins)
+{
     if (ins.samples.empty() || ins.samples.size() > 16)
         throw std::invalid_argument("an instrument needs 1 to 16 samples");
     put32(out, 263);
@@ -86,7 +114,8 @@ void putInstrument(std::vector<uint8_t>& out, const XmInstrument& ins) {
     put8(out, 0);
     put16(out, int(ins.samples.size()));
     put32(out, 40);
-    for (int i = 0; i < 96; i++) put8(out, ins.keymap[i]);
+    for (int i = 0; i < 96; i++)
+        put8(out, ins.keymap[i]);
     putEnvelope(out, ins.volumeEnvelope);
     putEnvelope(out, ins.panningEnvelope);
     put8(out, int(ins.volumeEnvelope.points.size()));
@@ -104,13 +133,15 @@ void putInstrument(std::vector<uint8_t>& out, const XmInstrument& ins) {
     put8(out, ins.vibratoDepth);
     put8(out, ins.vibratoRate);
     put16(out, ins.fadeout);
-    for (int i = 0; i < 22; i++) put8(out, 0);
+    for (int i = 0; i < 22; i++)
+        put8(out, 0);
 
     for (const XmSample& s : ins.samples) {
         uint32_t length = uint32_t(s.frames.size());
         uint32_t loopStart = s.loop == XmNoLoop ? 0 : s.loopStart;
         uint32_t loopLength = s.loop == XmNoLoop ? 0 : s.loopLength;
-        if (loopStart + loopLength > length) throw std::invalid_argument("sample loop beyond its end");
+        if (loopStart + loopLength > length)
+            throw std::invalid_argument("sample loop beyond its end");
         put32(out, length * 2);
         put32(out, loopStart * 2);
         put32(out, loopLength * 2);
@@ -133,12 +164,14 @@ void putInstrument(std::vector<uint8_t>& out, const XmInstrument& ins) {
 
 }  // namespace
 
-std::vector<uint8_t> writeXmModule(const XmModule& m) {
-    if (m.orders.empty() || m.orders.size() > 256 || m.patterns.size() > 256 ||
-        m.instruments.size() > 128 || m.channels < 2 || m.channels > 32)
+std::vector<uint8_t> writeXmModule(const XmModule& m)
+{
+    if (m.orders.empty() || m.orders.size() > 256 || m.patterns.size() > 256 || m.instruments.size() > 128 ||
+        m.channels < 2 || m.channels > 32)
         throw std::invalid_argument("module outside the XM limits");
     for (uint8_t o : m.orders)
-        if (o >= m.patterns.size()) throw std::invalid_argument("order names a missing pattern");
+        if (o >= m.patterns.size())
+            throw std::invalid_argument("order names a missing pattern");
     std::vector<uint8_t> out;
     putText(out, "Extended Module: ", 17, ' ');
     putText(out, m.name, 20, ' ');
@@ -154,23 +187,31 @@ std::vector<uint8_t> writeXmModule(const XmModule& m) {
     put16(out, 1);  // linear frequency table
     put16(out, m.speed);
     put16(out, m.bpm);
-    for (size_t i = 0; i < 256; i++) put8(out, i < m.orders.size() ? m.orders[i] : 0);
-    for (const XmPattern& p : m.patterns) putPattern(out, p, m.channels);
-    for (const XmInstrument& ins : m.instruments) putInstrument(out, ins);
+    for (size_t i = 0; i < 256; i++)
+        put8(out, i < m.orders.size() ? m.orders[i] : 0);
+    for (const XmPattern& p : m.patterns)
+        putPattern(out, p, m.channels);
+    for (const XmInstrument& ins : m.instruments)
+        putInstrument(out, ins);
     return out;
 }
 
-void tuneXmSample(XmSample& sample, double rateHz) {
+void tuneXmSample(XmSample& sample, double rateHz)
+{
     double semitones = 12.0 * detLog2(rateHz / 8363.0);
     double whole = std::floor(semitones);
     int fine = int((semitones - whole) * 128.0 + 0.5);
     int note = int(whole);
-    if (fine >= 128) { fine -= 128; note += 1; }
+    if (fine >= 128) {
+        fine -= 128;
+        note += 1;
+    }
     sample.relativeNote = int8_t(note);
     sample.finetune = int8_t(fine);
 }
 
-std::vector<uint8_t> makeFastTestModule() {
+std::vector<uint8_t> makeFastTestModule()
+{
     XmModule m;
     m.name = "fast test";
     m.channels = 2;
@@ -183,7 +224,8 @@ std::vector<uint8_t> makeFastTestModule() {
     first.instrument = 1;
     first.volume = 0x10 + 16;
     m.orders.push_back(0);
-    for (int i = 1; i < 33; i++) m.orders.push_back(1);
+    for (int i = 1; i < 33; i++)
+        m.orders.push_back(1);
 
     XmInstrument ins;
     ins.name = "quiet sine";

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-constexpr uint8_t XmKeyOff = 97;      // note value that releases the playing note
-constexpr int XmNoteC4 = 49;          // note value of C-4 (1 is C-0)
+constexpr uint8_t XmKeyOff = 97;  // note value that releases the playing note
+constexpr int XmNoteC4 = 49;      // note value of C-4 (1 is C-0)
 
 struct XmCell {
     uint8_t note = 0;        // 0 none, 1-96 C-0..B-7, 97 key-off
@@ -29,7 +29,8 @@ struct XmPattern {
 
     XmPattern() = default;
     XmPattern(int rowCount, int channelCount)
-        : rows(rowCount), channels(channelCount), cells(size_t(rowCount) * channelCount) {}
+        : rows(rowCount), channels(channelCount), cells(size_t(rowCount) * channelCount)
+    {}
     XmCell& at(int row, int channel) { return cells[size_t(row) * channels + channel]; }
     const XmCell& at(int row, int channel) const { return cells[size_t(row) * channels + channel]; }
 };
@@ -38,20 +39,20 @@ enum XmLoopType : uint8_t { XmNoLoop = 0, XmForwardLoop = 1, XmPingPongLoop = 2 
 
 struct XmSample {
     std::string name;
-    std::vector<int16_t> frames;   // 16-bit mono sample data
-    uint32_t loopStart = 0;        // in frames
-    uint32_t loopLength = 0;       // in frames; 0 = no loop
+    std::vector<int16_t> frames;  // 16-bit mono sample data
+    uint32_t loopStart = 0;       // in frames
+    uint32_t loopLength = 0;      // in frames; 0 = no loop
     XmLoopType loop = XmNoLoop;
-    uint8_t volume = 64;           // 0-64
-    int8_t finetune = 0;           // 1/128 semitone
-    uint8_t panning = 128;         // 0-255, 128 centre
-    int8_t relativeNote = 0;       // semitones added to the played note
+    uint8_t volume = 64;      // 0-64
+    int8_t finetune = 0;      // 1/128 semitone
+    uint8_t panning = 128;    // 0-255, 128 centre
+    int8_t relativeNote = 0;  // semitones added to the played note
 };
 
 struct XmEnvelope {
     std::vector<std::pair<uint16_t, uint16_t>> points;  // (tick, value 0-64), at most 12
-    int sustain = -1;     // point index, -1 none
-    int loopStart = -1;   // point indices, -1 none
+    int sustain = -1;                                   // point index, -1 none
+    int loopStart = -1;                                 // point indices, -1 none
     int loopEnd = -1;
 };
 
@@ -61,21 +62,21 @@ struct XmInstrument {
     uint8_t keymap[96] = {};        // sample index per note
     XmEnvelope volumeEnvelope;      // used when it has points
     XmEnvelope panningEnvelope;
-    uint8_t vibratoType = 0;        // 0 sine, 1 square, 2 ramp down, 3 ramp up
+    uint8_t vibratoType = 0;  // 0 sine, 1 square, 2 ramp down, 3 ramp up
     uint8_t vibratoSweep = 0;
     uint8_t vibratoDepth = 0;
     uint8_t vibratoRate = 0;
-    uint16_t fadeout = 0;           // 0-4095, after key-off
+    uint16_t fadeout = 0;  // 0-4095, after key-off
 };
 
 struct XmModule {
-    std::string name;                          // up to 20 characters
+    std::string name;  // up to 20 characters
     std::string tracker = "FastTracker v2.00";
-    int channels = 8;                          // even, 2-32
-    int speed = 6;                             // ticks per row
+    int channels = 8;  // even, 2-32
+    int speed = 6;     // ticks per row
     int bpm = 125;
     int restart = 0;
-    std::vector<uint8_t> orders;               // pattern number per song position
+    std::vector<uint8_t> orders;  // pattern number per song position
     std::vector<XmPattern> patterns;
     std::vector<XmInstrument> instruments;
 };
