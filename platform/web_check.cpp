@@ -55,16 +55,6 @@ void setStatusSource(std::function<bool(sys::PlayStatus&)> source) { statusSourc
 void setPresentHook(std::function<void(const uint16_t*)> hook) { presentHook = std::move(hook); }
 void setShowTest(std::function<bool()> test) { showTest = std::move(test); }
 
-void pressEsc()
-{
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = SDLK_ESCAPE;
-    event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    SDL_PushEvent(&event);
-}
-
 void holdAfterPresent()
 {
     holdRequested = true;

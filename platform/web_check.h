@@ -25,8 +25,6 @@ void setPresentHook(std::function<void(const uint16_t* frame)> hook);
 // those, one frame is shown every few dozen milliseconds, after which the
 // browser gets its turn.
 void setShowTest(std::function<bool()> test);
-// Esc, as if typed now: the loop ends after the current pass.
-void pressEsc();
 // From the present hook: once the hook returns, control goes to the page
 // until it calls its orvanthRelease(), and the frame stays on the canvas
 // meanwhile (for a screenshot). The page's orvanthHeld() says so.

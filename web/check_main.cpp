@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "driver/demo.h"
-#include "driver/timeline.h"
 #include "platform/platform.h"
 #include "platform/web_check.h"
 #include "tools/render/frame_crc.h"
@@ -32,13 +31,10 @@ void onPresent(const uint16_t* frame)
     if (passes == 0)
         return;  // the loading screen
     std::printf("%zu %u %s\n", passes, static_cast<unsigned>(passPosition), crcHex(frameCrc(frame)).c_str());
-    const bool listDone = passes >= positions.size();
-    if (!QuitFlag && listDone)
-        webcheck::pressEsc();  // the loop ends after this pass
-    if (QuitFlag || listDone) {
-        const TimelineEntry* entry = findTimelineEntry(passPosition);
-        const bool quitByTimeline = QuitFlag && entry && entry->action == TimelineAction::EndMarker;
-        std::printf("%s %zu\n", quitByTimeline ? "quit" : "end", passes);
+    if (passes >= positions.size())
+        requestShowEnd();  // the loop ends after this pass (unless it ends already)
+    if (showEnding() != ShowEnding::None) {
+        std::printf("%s %zu\n", showEnding() == ShowEnding::EndMarker ? "quit" : "end", passes);
         if (hold)
             webcheck::holdAfterPresent();
     }
@@ -75,7 +71,8 @@ int main(int argc, char** argv)
     });
     webcheck::setPresentHook(onPresent);
     // The last frame reaches the canvas: it is the one a held run shows.
-    webcheck::setShowTest([] { return passes > 0 && (QuitFlag || passes >= positions.size()); });
+    webcheck::setShowTest(
+        [] { return passes > 0 && (showEnding() != ShowEnding::None || passes >= positions.size()); });
     char* driverArgs[] = {argv[0], nullptr};
     return demoMain(1, driverArgs);
 }
