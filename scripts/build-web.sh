@@ -47,7 +47,8 @@ libs="$cache/libs-$key"
 sources="$cache/sources-$key"
 
 # Each package into a folder of its own, through a private list of source
-# archives: the system's Debian entries as deb-src (or Debian's main mirror).
+# archives: the system's own Debian entries (deb822 .sources files and
+# one-line .list files), turned into deb-src entries.
 fetch_sources() {
     apt_dir="$cache/apt"
     rm -rf "$apt_dir/parts"
@@ -56,9 +57,13 @@ fetch_sources() {
         [ -f "$f" ] && grep -q '^URIs:.*debian' "$f" &&
             sed 's/^Types:.*/Types: deb-src/' "$f" > "$apt_dir/parts/$(basename "$f")"
     done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] && grep -q '^deb .*debian' "$f" &&
+            grep '^deb .*debian' "$f" | sed 's/^deb /deb-src /' > "$apt_dir/parts/$(basename "$f" .list).list"
+    done
     if [ -z "$(ls "$apt_dir/parts")" ]; then
-        printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-            "$suite" "$suite" > "$apt_dir/parts/debian.sources"
+        echo "build-web.sh: the system's apt sources (/etc/apt/sources.list, /etc/apt/sources.list.d) name no Debian archive to fetch the libraries' source packages from" >&2
+        exit 1
     fi
     apt_options="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$apt_dir/parts \
 -o Dir::State::Lists=$apt_dir/lists -o Dir::Cache=$apt_dir/cache -o APT::Sandbox::User=root \
