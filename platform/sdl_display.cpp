@@ -231,6 +231,15 @@ Borders windowBorders()
     return b;
 }
 
+// The scale of a window: the host's, else the largest whole number at which
+// it fits the usable area with its borders.
+int windowScaleFor(const SDL_Rect& usable, int borderWidth, int borderHeight)
+{
+    const int hostScale = platform::hostWindowScale();
+    return hostScale > 0 ? hostScale
+                         : windowScale(usable.w, usable.h, borderWidth, borderHeight, DisplayWidth, pictureRows);
+}
+
 // A window at the largest whole-number scale that fits the usable area of
 // its screen with its borders, centred there.
 void fitWindow()
@@ -242,9 +251,7 @@ void fitWindow()
     fittedBorders = windowBorders();
     const int top = fittedBorders.top, left = fittedBorders.left;
     const int bottom = fittedBorders.bottom, right = fittedBorders.right;
-    const int hostScale = platform::hostWindowScale();
-    const int scale = hostScale > 0 ? hostScale
-                                    : windowScale(usable.w, usable.h, left + right, top + bottom, DisplayWidth, pictureRows);
+    const int scale = windowScaleFor(usable, left + right, top + bottom);
     const int w = scale * DisplayWidth;
     const int h = scale * pictureRows;
     int x = usable.x + (usable.w - (w + left + right)) / 2 + left;
@@ -347,8 +354,7 @@ uint16_t* displayOpen()
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
         usable = SDL_Rect{0, 0, DisplayWidth, pictureRows};
     // The borders are known once the window is up; fitWindow takes them in.
-    const int hostScale = platform::hostWindowScale();
-    const int scale = hostScale > 0 ? hostScale : windowScale(usable.w, usable.h, 0, 0, DisplayWidth, pictureRows);
+    const int scale = windowScaleFor(usable, 0, 0);
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
     if (!windowed)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
