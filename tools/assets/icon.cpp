@@ -28,11 +28,8 @@ constexpr int EdgeSamples = 4;
 // Drawn once for all sizes.
 const Canvas& sunsetCanvas()
 {
-    static const std::vector<Picture> pictures = makePictures();
-    for (const Picture& p : pictures)
-        if (p.name == "image1.jpg")
-            return p.canvas;
-    throw std::logic_error("icon: the sunset picture is missing");
+    static const Picture sunset = makeSunsetPicture();
+    return sunset.canvas;
 }
 
 // How much of the full-size pixel (x, y) lies inside the rounded square.

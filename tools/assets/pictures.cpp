@@ -711,3 +711,10 @@ std::vector<Picture> makePictures()
         markKeyedRoles(p);
     return list;
 }
+
+Picture makeSunsetPicture()
+{
+    Picture p = sunsetPicture();
+    markKeyedRoles(p);
+    return p;
+}

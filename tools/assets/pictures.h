@@ -21,3 +21,5 @@ struct Picture {
 
 // In the order of the archive: the loading screen first, then the ImageBank's loading order.
 std::vector<Picture> makePictures();
+// The opening picture (image1.jpg) alone, as makePictures draws it.
+Picture makeSunsetPicture();
