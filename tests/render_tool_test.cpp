@@ -711,6 +711,14 @@ TEST(RenderClock, EveryFrameGetsItsShareOfSamplesAndTimesNameTheirFirstPass)
         total += share;
     }
     EXPECT_EQ(total, 48048000u);  // 1001 seconds of audio for 1001 seconds of video
+    // The pass that first reaches a sample: the one before it falls short.
+    for (const uint64_t sample : {uint64_t{0}, uint64_t{1}, uint64_t{800}, uint64_t{801}, uint64_t{48048000}}) {
+        const uint64_t pass = passAtOrAfterSample(sample, ntsc, sys::SongSampleRate);
+        EXPECT_GE(samplesBeforePass(pass, ntsc, sys::SongSampleRate), sample) << sample;
+        if (pass > 0) {
+            EXPECT_LT(samplesBeforePass(pass - 1, ntsc, sys::SongSampleRate), sample) << sample;
+        }
+    }
 
     const struct {
         const char* text;

@@ -137,10 +137,7 @@ bool measureShow(uint64_t& showPasses)
     showPasses = UINT64_MAX;
     if (duration > 0) {
         songEndSample = static_cast<uint64_t>(duration * SampleRate + 0.5);
-        // The first pass n with samplesBeforePass(n) at or past the end.
-        const unsigned __int128 product = static_cast<unsigned __int128>(songEndSample) * options.fps.numerator;
-        const unsigned __int128 divisor = static_cast<unsigned __int128>(SampleRate) * options.fps.denominator;
-        showPasses = static_cast<uint64_t>((product + divisor - 1) / divisor);
+        showPasses = passAtOrAfterSample(songEndSample, options.fps, SampleRate);
     }
     if (markerTime >= 0 && (duration <= 0 || markerTime <= duration)) {
         const uint64_t markerPasses = passAtOrAfter(static_cast<int64_t>(markerTime * 1e6), options.fps) + 1;

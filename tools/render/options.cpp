@@ -201,6 +201,14 @@ uint64_t samplesBeforePass(uint64_t pass, const FrameRate& rate, uint64_t sample
     return static_cast<uint64_t>(product / rate.numerator);
 }
 
+uint64_t passAtOrAfterSample(uint64_t sample, const FrameRate& rate, uint64_t sampleRate)
+{
+    // ceil(sample * num / (sampleRate * den)), in integers.
+    const unsigned __int128 product = static_cast<unsigned __int128>(sample) * rate.numerator;
+    const unsigned __int128 divisor = static_cast<unsigned __int128>(sampleRate) * rate.denominator;
+    return static_cast<uint64_t>((product + divisor - 1) / divisor);
+}
+
 bool parseRenderOptions(int argc, char** argv, RenderOptions& o, std::string& error)
 {
     for (int i = 1; i < argc; ++i) {

@@ -83,3 +83,5 @@ uint64_t passAtOrAfter(int64_t micros, const FrameRate& rate);
 // Audio samples before pass n at the given sample rate: floor(n * rate / fps),
 // so every frame gets its exact share and the remainder carries over.
 uint64_t samplesBeforePass(uint64_t pass, const FrameRate& rate, uint64_t sampleRate);
+// First pass n whose samplesBeforePass(n) is at or past the sample.
+uint64_t passAtOrAfterSample(uint64_t sample, const FrameRate& rate, uint64_t sampleRate);
