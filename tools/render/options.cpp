@@ -2,10 +2,10 @@
 #include "tools/render/options.h"
 
 #include <cstdlib>
-
-#include "render/framebuffer.h"
 #include <cstring>
 #include <numeric>
+
+#include "render/framebuffer.h"
 
 namespace {
 
