@@ -14,6 +14,8 @@
 // orvanth-128.png and orvanth-256.png.
 // The output depends on nothing but this program: no clock, no installed
 // fonts, no unseeded randomness.
+#include "driver/archive.h"
+#include "driver/demo.h"
 #include "driver/picture_decoder.h"
 #include "tools/assets/icon.h"
 #include "tools/assets/jpeg_writer.h"
@@ -122,9 +124,9 @@ int main(int argc, char** argv)
     }
     if (!ok)
         return 1;
-    if (!writeFile(dir + "/orvanth.dat", archive))
+    if (!writeFile(dir + "/" + ArchiveFileName, archive))
         return 1;
-    if (!writeFile(dir + "/(velkora.xm", writeXmModule(makeSong())))
+    if (!writeFile(dir + "/" + SongFileName, writeXmModule(makeSong())))
         return 1;
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "driver/archive.h"
 #include "driver/demo.h"
 #include "driver/dump.h"
 #include "driver/timeline.h"
@@ -417,7 +418,7 @@ int main(int argc, char** argv)
         }
     }
     if (status == 2) {
-        fail("the show's pictures could not be loaded from \"orvanth.dat\"" + dataPlace);
+        fail(std::string("the show's pictures could not be loaded from \"") + ArchiveFileName + "\"" + dataPlace);
         return 2;
     }
     if (status != 0)
