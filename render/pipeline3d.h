@@ -15,6 +15,8 @@
 #pragma once
 #include <cstdint>
 
+#include "render/framebuffer.h"
+
 struct ScreenVertex {
     float x;      // column, fractional
     float y;      // row, fractional, growing downward
@@ -39,7 +41,9 @@ struct ClipRect {
     int32_t right;
     int32_t bottom;
 };
-constexpr ClipRect WholeScreenClip{0, 0, 639, 479};
+constexpr ClipRect WholeScreenClip{0, 0, ScreenWidth - 1, ScreenHeight - 1};
+constexpr ClipRect LetterboxBandClip{0, LetterboxBandTop, ScreenWidth - 1,
+                                     LetterboxBandTop + LetterboxBandRows - 1};
 
 struct Pipeline3D {
     float angleX;

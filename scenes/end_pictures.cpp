@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int BandStart = 60 * ScreenWidth;    // pixel (0, 60)
-constexpr int BandPixels = 360 * ScreenWidth;  // rows 60-419
+constexpr int BandStart = LetterboxBandTop * ScreenWidth;  // pixel (0, 60)
+constexpr int BandPixels = LetterboxBandRows * ScreenWidth;
 constexpr int CheckerLeft = 355;
 constexpr int CheckerTop = 240;
 constexpr int CheckerWidth = 110;

@@ -28,7 +28,7 @@ PathPoint ringAt(float s, const void* breath)
 void ringTubeInit()
 {
     pipelineInit(tubePipeline, 0.01f);
-    tubePipeline.clip = ClipRect{0, 60, 639, 419};  // the letterbox band
+    tubePipeline.clip = LetterboxBandClip;
     sweepPhase = 0.0f;
     breathPhase = 0.0f;
 }

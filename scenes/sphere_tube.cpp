@@ -37,7 +37,7 @@ PathPoint sphereAt(float s, const void*)
 void sphereTubeInit()
 {
     pipelineInit(tubePipeline, 0.01f);
-    tubePipeline.clip = ClipRect{0, 60, 639, 419};  // the letterbox band
+    tubePipeline.clip = LetterboxBandClip;
     sweepPhase = 0.0f;
 }
 

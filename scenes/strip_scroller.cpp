@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int BandStart = 60 * ScreenWidth;  // pixel (0, 60)
+constexpr int BandStart = LetterboxBandTop * ScreenWidth;  // pixel (0, 60)
 constexpr int PictureWindow = 190 * ScreenWidth + 320;
 constexpr int ScrollerTop = 240;
 constexpr int StripLength = 2000;
