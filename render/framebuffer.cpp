@@ -6,8 +6,9 @@
 // plain one, pixel by pixel as the rule says, and the vector one, eight
 // pixels at a time as one 16-byte vector with the row's last few pixels one
 // by one. Both give every pixel the same value (the vector keyed copy
-// writes a destination pixel back unchanged where the source is white). Index arithmetic is incremental: one start
-// index, then the row's pixels and the row remainder per row.
+// writes a destination pixel back unchanged where the source is white).
+// Index arithmetic is incremental: one start index, then the row's pixels
+// and the row remainder per row.
 #include "render/framebuffer.h"
 
 #include <cstring>
