@@ -2,14 +2,17 @@
 //
 // Unless a data directory is set, a file is looked for in these places, in
 // order, and read from the first that has it: the current folder; the
-// folder named by ORVANTH_DATA, when it is set; the installed data, the
-// share/orvanth folder beside the program's own bin folder (found through
-// /proc/self/exe, so that an installed tree works wherever it was unpacked;
-// the folder named at build time when the program cannot see itself). A
-// place without the file is passed over; a file that is there but cannot be
-// read ends the search with its error. When no place has the file, the
-// error names every place that was looked in. A data directory that is set
-// is the only place.
+// folder named by ORVANTH_DATA, when it is set; the data/ folder beside the
+// program (a build tree's, where the build writes the default data, so that
+// build/orvanth plays from any folder); the installed data, the
+// share/orvanth folder beside the program's own bin folder. The program's
+// folder is found through /proc/self/exe, so that an installed tree works
+// wherever it was unpacked; when the program cannot see itself there is no
+// data/ beside it to look in, and the installed data is the folder named at
+// build time. A place without the file is passed over; a file that is there
+// but cannot be read ends the search with its error. When no place has the
+// file, the error names every place that was looked in. A data directory
+// that is set is the only place.
 #include "platform/common_data.h"
 
 #include <sys/stat.h>
@@ -48,13 +51,26 @@ std::string currentFolder()
     return error ? std::string(".") : here.string();
 }
 
-std::string installedDataFolder()
+// The folder that holds the program; empty when it cannot be seen.
+std::filesystem::path programFolder()
 {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error || !program.is_absolute())
+        return std::filesystem::path();
+    return program.parent_path();
+}
+
+std::string installedDataFolder(const std::filesystem::path& program)
+{
+    if (program.empty())
         return ORVANTH_INSTALLED_DATA_DIR;
-    return (program.parent_path() / ORVANTH_DATA_FROM_BINDIR).lexically_normal().string();
+    return (program / ORVANTH_DATA_FROM_BINDIR).lexically_normal().string();
+}
+
+std::string dataBesideProgram(const std::filesystem::path& program)
+{
+    return program.empty() ? std::string() : (program / "data").string();
 }
 
 bool samePlace(const std::string& a, const std::string& b)
@@ -70,9 +86,12 @@ std::vector<DataPlace> dataPlaces()
     const std::string here = currentFolder();
     std::vector<DataPlace> places = {{std::string(), here, "the current folder"}};
     const char* named = std::getenv("ORVANTH_DATA");
-    const std::string installed = installedDataFolder();
+    const std::filesystem::path program = programFolder();
+    const std::string beside = dataBesideProgram(program);
+    const std::string installed = installedDataFolder(program);
     const DataPlace further[] = {
         {named ? named : "", named ? named : "", "ORVANTH_DATA"},
+        {beside, beside, "beside the program"},
         {installed, installed, "the installed data"},
     };
     for (const DataPlace& place : further) {
@@ -96,7 +115,8 @@ std::string pathIn(const DataPlace& place, const char* name)
     return place.folder + "/" + name;
 }
 
-// "not found in A (the current folder), B (ORVANTH_DATA) or C (the installed data)"
+// "not found in A (the current folder), B (ORVANTH_DATA), C (beside the
+// program) or D (the installed data)"
 std::string notFoundIn(const std::vector<DataPlace>& places)
 {
     std::string text = "not found in ";
@@ -130,9 +150,12 @@ bool readWholeFile(FILE* file, std::vector<uint8_t>& bytes, int& readErrno)
 
 namespace platform {
 
-bool readDataFileFromDirectory(const char* name, std::vector<uint8_t>& bytes, std::string* error)
+bool readDataFileFromDirectory(const char* name, std::vector<uint8_t>& bytes, std::string* error,
+                               std::string* found)
 {
     bytes.clear();
+    if (found)
+        found->clear();
     const std::vector<DataPlace> places =
         name[0] == '/' ? std::vector<DataPlace>{{std::string(), std::string(), "the path"}} : dataPlaces();
     for (const DataPlace& place : places) {
@@ -145,8 +168,11 @@ bool readDataFileFromDirectory(const char* name, std::vector<uint8_t>& bytes, st
         // the only place or the current folder's.
         const std::string where = places.size() > 1 && !place.folder.empty() ? path + ": " : std::string();
         int readErrno = 0;
-        if (file && readWholeFile(file, bytes, readErrno))
+        if (file && readWholeFile(file, bytes, readErrno)) {
+            if (found && !place.shown.empty())
+                *found = place.shown + " (" + place.what + ")";
             return true;
+        }
         if (error)
             *error = where + std::strerror(file ? readErrno : openErrno);
         return false;

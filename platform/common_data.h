@@ -8,6 +8,7 @@
 namespace platform {
 
 // sys::readDataFile from the data directory's file system.
-bool readDataFileFromDirectory(const char* name, std::vector<uint8_t>& bytes, std::string* error);
+bool readDataFileFromDirectory(const char* name, std::vector<uint8_t>& bytes, std::string* error,
+                               std::string* found);
 
 }  // namespace platform

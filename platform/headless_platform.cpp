@@ -232,12 +232,14 @@ void standardOutput(const char* text)
         std::fputs(text, outputStream);
 }
 
-bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error)
+bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error, std::string* found)
 {
     const auto handed = handedFiles.find(name);
     if (handed == handedFiles.end())
-        return platform::readDataFileFromDirectory(name, bytes, error);
+        return platform::readDataFileFromDirectory(name, bytes, error, found);
     bytes = handed->second;
+    if (found)
+        found->clear();
     return true;
 }
 

@@ -72,14 +72,18 @@ int readKey();  // 27 for Esc, otherwise the typed character's code
 // ---- Data files -------------------------------------------------------------
 // The show's data files ("orvanth.dat", "(velkora.xm") are read whole into
 // memory. Until a data directory is set, each is looked for in the current
-// folder, then in $ORVANTH_DATA, then in the installed data (share/orvanth
-// beside the program's bin folder); a data directory that is set is the
-// only place.
+// folder, then in $ORVANTH_DATA, then in data/ beside the program (a build
+// tree's), then in the installed data (share/orvanth beside the program's
+// bin folder); a data directory that is set is the only place.
 void setDataDirectory(const char* directory);  // null or "": the places above
 // The whole data file called name. False when it cannot be read; error, when
 // given, then holds the reason (without the name): the system's words, or
-// every place looked in when no place has the file.
-bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error = nullptr);
+// every place looked in when no place has the file. found, when given,
+// then holds where the file was read from as messages name it, the folder
+// and what it is ("/home/me (the current folder)"); empty when the name is
+// a path of its own or the bytes come from no folder.
+bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error = nullptr,
+                  std::string* found = nullptr);
 
 // ---- Clock, console ---------------------------------------------------------
 uint32_t clockMillis();  // milliseconds since start

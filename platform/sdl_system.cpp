@@ -43,9 +43,9 @@ void standardOutput(const char* text)
     std::fflush(stdout);
 }
 
-bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error)
+bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error, std::string* found)
 {
-    return platform::readDataFileFromDirectory(name, bytes, error);
+    return platform::readDataFileFromDirectory(name, bytes, error, found);
 }
 
 bool inputIsTerminal()

@@ -119,9 +119,9 @@ void standardOutput(const char*) {}
 void textMode() {}
 bool inputIsTerminal() { return false; }
 
-bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error)
+bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error, std::string* found)
 {
-    return platform::readDataFileFromDirectory(name, bytes, error);
+    return platform::readDataFileFromDirectory(name, bytes, error, found);
 }
 
 }  // namespace sys

@@ -89,9 +89,9 @@ void standardOutput(const char* text)
 }
 
 // The page has put the fetched files into the program's file system.
-bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error)
+bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error, std::string* found)
 {
-    return platform::readDataFileFromDirectory(name, bytes, error);
+    return platform::readDataFileFromDirectory(name, bytes, error, found);
 }
 
 // Nobody can type an answer into the page: the show asks no questions.

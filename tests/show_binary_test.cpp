@@ -1,7 +1,9 @@
 // The real orvanth binary, headless: SDL's dummy video and audio drivers,
 // the silent device (taken at once without a terminal, chosen at the sound
 // dialogue on one), the tiny fast module, and where the program looks for
-// its data.
+// its data: a build tree's data/ beside the program from any folder, and,
+// for a copy of the program outside the build tree, every place named when
+// a file is in none.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -26,14 +28,16 @@ struct BinaryRun {
     std::string output;
 };
 
-// Runs build/orvanth in dir with the given arguments and standard input,
-// and ORVANTH_DATA set to orvanthData when that is given (else unset).
-// When interruptAfter is not empty, SIGINT is sent a moment after that text
-// appears on the output (SDL turns it into a quit request, like closing the window).
+// Runs the program (build/orvanth unless another is named) in dir with the
+// given arguments and standard input, and ORVANTH_DATA set to orvanthData
+// when that is given (else unset). When interruptAfter is not empty, SIGINT
+// is sent a moment after that text appears on the output (SDL turns it into
+// a quit request, like closing the window).
 BinaryRun runShow(const std::string& dir, const std::vector<std::string>& args, const std::string& input,
-                  const std::string& interruptAfter = std::string(), const char* orvanthData = nullptr)
+                  const std::string& interruptAfter = std::string(), const char* orvanthData = nullptr,
+                  const std::string& program = showBinary())
 {
-    ChildProcess show(showBinary(), args, dir, input,
+    ChildProcess show(program, args, dir, input,
                       {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"ORVANTH_DATA", orvanthData}});
     if (!interruptAfter.empty() && show.waitForOutput(interruptAfter, std::chrono::seconds(60))) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -101,22 +105,87 @@ TEST(ShowBinary, AnyArgumentAndNoInputIsAUserExit)
     EXPECT_EQ(r.output.find("Initializing MIDAS"), std::string::npos);
 }
 
-// The installed data of a program in build/: share/orvanth beside its folder.
-std::string installedDataOfTheBuild()
+// A copy of build/orvanth in PREFIX/bin of a scratch folder, made once and
+// removed when the tests end: no data/ beside it and no installed data in
+// PREFIX/share/orvanth, so that a file is found only where a test puts it.
+const std::string& programOutsideTheBuild()
 {
-    return (std::filesystem::path(ORVANTH_BINARY_DIR).parent_path() / "share/orvanth").lexically_normal().string();
+    static const struct Copy {
+        std::filesystem::path prefix = scratchDirectory(false, false);
+        std::string program = (prefix / "bin/orvanth").string();
+        Copy()
+        {
+            std::filesystem::create_directory(prefix / "bin");
+            std::filesystem::copy_file(showBinary(), program);
+        }
+        ~Copy()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(prefix, ignored);
+        }
+    } copy;
+    return copy.program;
+}
+
+// Beside programOutsideTheBuild: data/ beside it and its installed data.
+std::string besideTheCopy()
+{
+    return (std::filesystem::path(programOutsideTheBuild()).parent_path() / "data").string();
+}
+
+std::string installedDataOfTheCopy()
+{
+    return (std::filesystem::path(programOutsideTheBuild()).parent_path().parent_path() / "share/orvanth").string();
 }
 
 TEST(ShowBinary, AMissingModuleIsAFatalSoundErrorNamingEveryPlace)
 {
     const std::string dir = scratchDirectory(true, false);
-    const BinaryRun r = runShow(dir, {}, "");
+    const BinaryRun r = runShow(dir, {}, "", std::string(), nullptr, programOutsideTheBuild());
     EXPECT_EQ(r.status, 255) << r.output;
-    EXPECT_NE(r.output.find("Loading music\nMIDAS error: (velkora.xm: not found in " + dir + " (the current folder) or " +
-                            installedDataOfTheBuild() + " (the installed data)\n"),
+    EXPECT_NE(r.output.find("Loading music\nMIDAS error: (velkora.xm: not found in " + dir + " (the current folder), " +
+                            besideTheCopy() + " (beside the program) or " + installedDataOfTheCopy() +
+                            " (the installed data)\n"),
               std::string::npos)
         << r.output;
     EXPECT_EQ(r.output.find("Vesa"), std::string::npos);
+}
+
+// The build writes the default data into build/data, beside build/orvanth
+// and build/orvanth-render: both find it from any folder, the project's
+// root, the build folder or one outside the tree, the renderer without
+// --data. The show is stopped once it plays; the renderer renders a tenth
+// of a second of the song.
+TEST(ShowBinary, TheBuildTreesProgramsFindItsDataFromAnyFolder)
+{
+    struct Case {
+        const char* what;
+        std::string program;
+        std::string folder;
+        std::vector<std::string> args;
+        const char* expected;  // on the output
+    };
+    const std::string elsewhere = scratchDirectory(false, false);
+    std::vector<Case> cases = {
+        {"the show, from the project's root", showBinary(), ORVANTH_SOURCE_DIR, {"x"}, "Orvanth at "},
+        {"the show, from the build folder", showBinary(), ORVANTH_BINARY_DIR, {"x"}, "Orvanth at "},
+        {"the show, from another folder", showBinary(), elsewhere, {"x"}, "Orvanth at "},
+    };
+#ifdef ORVANTH_RENDER_TOOL
+    cases.push_back({"the renderer, from the project's root", ORVANTH_RENDER_TOOL, ORVANTH_SOURCE_DIR,
+                     {"--bench", "--end", "0.1", "--quiet"}, "passes 6 "});
+    cases.push_back({"the renderer, from another folder", ORVANTH_RENDER_TOOL, elsewhere,
+                     {"--bench", "--end", "0.1", "--quiet"}, "passes 6 "});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool show = c.program == showBinary();
+        const BinaryRun r = runShow(c.folder, c.args, show ? "0\n" : "", show ? "Loading music\n" : "", nullptr,
+                                    c.program);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("can't open"), std::string::npos) << r.output;
+    }
 }
 
 TEST(ShowBinary, EachFileComesFromTheCurrentFolderFirstThenFromOrvanthData)
@@ -128,13 +197,13 @@ TEST(ShowBinary, EachFileComesFromTheCurrentFolderFirstThenFromOrvanthData)
         const char* here;       // the module in the current folder (null: none)
         const char* elsewhere;  // the module in ORVANTH_DATA's folder
         int status;
-        const char* message;    // "@" stands for the current folder, "%" for ORVANTH_DATA's
+        const char* message;    // "@" stands for the current folder, "%" for ORVANTH_DATA's, "&" for the rest
     };
     const Case cases[] = {
         {"only in ORVANTH_DATA", nullptr, "fast", 0, "Orvanth at "},
         {"in both: the current folder's", "letter", "fast", 255, "MIDAS error: (velkora.xm: "},
         {"in neither", nullptr, nullptr, 255,
-         "MIDAS error: (velkora.xm: not found in @ (the current folder), % (ORVANTH_DATA) or "},
+         "MIDAS error: (velkora.xm: not found in @ (the current folder), % (ORVANTH_DATA), &\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -156,7 +225,10 @@ TEST(ShowBinary, EachFileComesFromTheCurrentFolderFirstThenFromOrvanthData)
             message.replace(at, 1, dir);
         for (size_t at; (at = message.find('%')) != std::string::npos;)
             message.replace(at, 1, other);
-        const BinaryRun r = runShow(dir, {}, "", std::string(), other.c_str());
+        for (size_t at; (at = message.find('&')) != std::string::npos;)
+            message.replace(at, 1, besideTheCopy() + " (beside the program) or " + installedDataOfTheCopy() +
+                                       " (the installed data)");
+        const BinaryRun r = runShow(dir, {}, "", std::string(), other.c_str(), programOutsideTheBuild());
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
     }

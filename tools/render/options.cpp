@@ -109,7 +109,7 @@ const char* renderUsage()
            "\n"
            "Other:\n"
            "  --data DIR        where \"(velkora.xm\" and \"orvanth.dat\" are (default: the current directory,\n"
-           "                    then $ORVANTH_DATA, then the installed data)\n"
+           "                    then $ORVANTH_DATA, then data/ beside the program, then the installed data)\n"
            "  --quiet           no progress bar\n"
            "  --help            this text\n";
 }
