@@ -3,6 +3,8 @@
 
 #include <libopenmpt/libopenmpt.hpp>
 
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -15,6 +17,66 @@ namespace {
 std::mutex errorMutex;
 int lastErrorCode = 0;
 std::string lastErrorText;
+
+uint32_t littleEndian(const std::vector<uint8_t>& bytes, uint64_t at, int size)
+{
+    uint32_t v = 0;
+    for (int i = size - 1; i >= 0; --i)
+        v = (v << 8) | bytes[at + static_cast<uint64_t>(i)];
+    return v;
+}
+
+// What is wrong with a module file, as far as the XM layout tells: no XM
+// module at all (isXm false), or one cut short (the sizes its headers give
+// run past the end of the file). Empty when the layout is whole.
+std::string xmDamage(const std::vector<uint8_t>& bytes, bool& isXm)
+{
+    static const char Signature[] = "Extended Module: ";
+    const uint64_t size = bytes.size();
+    isXm = size >= sizeof Signature - 1 && std::memcmp(bytes.data(), Signature, sizeof Signature - 1) == 0;
+    if (size == 0)
+        return "an empty file, not an XM module";
+    if (!isXm)
+        return "not an XM module";
+    const std::string cut = "cut short: the file ends after " + std::to_string(size) + " bytes, inside ";
+    // The header: its size (counted from offset 60) and the counts.
+    if (size < 76 || 60 + uint64_t(littleEndian(bytes, 60, 4)) > size)
+        return cut + "its header";
+    const uint32_t patterns = littleEndian(bytes, 70, 2);
+    const uint32_t instruments = littleEndian(bytes, 72, 2);
+    uint64_t at = 60 + uint64_t(littleEndian(bytes, 60, 4));
+    // Each pattern: its header's size, then the packed rows' size at 7.
+    for (uint32_t p = 0; p < patterns; ++p) {
+        if (at + 9 > size || at + littleEndian(bytes, at, 4) + littleEndian(bytes, at + 7, 2) > size)
+            return cut + "pattern " + std::to_string(p) + " of " + std::to_string(patterns);
+        at += littleEndian(bytes, at, 4) + littleEndian(bytes, at + 7, 2);
+    }
+    // Each instrument: its header's size, its samples' count at 27 and
+    // their headers' size at 29; the sample headers, each starting with its
+    // sample's length; then the samples' data.
+    for (uint32_t i = 1; i <= instruments; ++i) {
+        const std::string where = "instrument " + std::to_string(i) + " of " + std::to_string(instruments);
+        if (at + 29 > size)
+            return cut + where;
+        const uint32_t samples = littleEndian(bytes, at + 27, 2);
+        if (samples > 0 && at + 33 > size)
+            return cut + where;
+        const uint32_t sampleHeader = samples > 0 ? littleEndian(bytes, at + 29, 4) : 0;
+        at += littleEndian(bytes, at, 4);
+        uint64_t data = 0;
+        for (uint32_t k = 0; k < samples; ++k, at += sampleHeader) {
+            if (at + 4 > size)
+                return cut + where;
+            data += littleEndian(bytes, at, 4);
+        }
+        if (at > size)
+            return cut + where;
+        at += data;
+        if (at > size)
+            return cut + "the samples of " + where;
+    }
+    return std::string();
+}
 
 }  // namespace
 
@@ -32,26 +94,35 @@ void clearMusicError()
     setMusicError(MusicOk, std::string());
 }
 
-std::unique_ptr<Song> openSong(const char* fileName, std::string& error)
+std::unique_ptr<Song> openSong(const char* fileName, std::string& error, bool warn)
 {
     std::vector<uint8_t> data;
     std::string reason;
-    if (!sys::readDataFile(fileName, data, &reason)) {
+    std::string found;
+    if (!sys::readDataFile(fileName, data, &reason, &found)) {
         error = std::string(fileName) + ": " + reason;
         return nullptr;
     }
+    // What is wrong with the file is said with where it was found.
+    const std::string named = std::string(fileName) + (found.empty() ? "" : " in " + found);
+    bool isXm = false;
+    const std::string damage = xmDamage(data, isXm);
     auto song = std::make_unique<Song>();
     try {
-        // libopenmpt's warnings stay out of the console; its exception text
-        // is the message the driver prints.
+        // libopenmpt's warnings stay out of the console.
         std::ostringstream log;
         song->module = std::make_unique<openmpt::module>(data, log);
         song->module->set_repeat_count(0);
         song->duration = song->module->get_duration_seconds();
     } catch (const std::exception& e) {
-        error = std::string(fileName) + ": " + e.what();
+        error = named + ": " + (damage.empty() ? "libopenmpt cannot read it: " + std::string(e.what()) : damage);
         return nullptr;
     }
+    // libopenmpt plays what there is of an XM module cut short in its
+    // patterns or samples (any other module it reads plays as it is); the
+    // show goes on with it, and says that the song is damaged.
+    if (warn && isXm && !damage.empty())
+        std::fprintf(stderr, "%s: %s; the song plays without what is missing\n", named.c_str(), damage.c_str());
     return song;
 }
 

@@ -33,8 +33,11 @@ struct Song {
 
 // Reads the data file (sys::readDataFile) and opens it as a module; on
 // failure error holds the file's name, then the system's text for a read
-// error or libopenmpt's own text for a bad module.
-std::unique_ptr<Song> openSong(const char* fileName, std::string& error);
+// error or, for a bad module, where the file was found and what is wrong
+// with it: not an XM module, cut short, or libopenmpt's own reason. An XM
+// module cut short that libopenmpt still plays is opened, and, unless warn
+// is false, a line on standard error says what it lacks.
+std::unique_ptr<Song> openSong(const char* fileName, std::string& error, bool warn = true);
 // Renders up to frames stereo frames (interleaved) and returns the number
 // rendered; fewer (0) once the song is over, which also sets ended.
 size_t renderSong(Song& song, int16_t* interleaved, size_t frames, int rate = sys::SongSampleRate);

@@ -83,7 +83,8 @@ double songDuration() { return song ? platform::songDurationSeconds(*song) : 0.0
 bool probeSongFile(const char* fileName, uint32_t order, uint32_t row, double& duration, double& timeOfRow,
                    std::string& error)
 {
-    const std::unique_ptr<platform::Song> probe = platform::openSong(fileName, error);
+    // The song is opened again to be played: a damaged one is reported then.
+    const std::unique_ptr<platform::Song> probe = platform::openSong(fileName, error, false);
     if (!probe)
         return false;
     duration = platform::songDurationSeconds(*probe);

@@ -400,21 +400,33 @@ struct ModuleCase {
     bool present;
     std::string module;
     int status;
-    const char* message;  // on standard output
+    std::string message;  // on standard output; "@" stands for the show's folder
+    std::string warning;  // on standard error (the whole of it), "@" as above
 };
 
 std::vector<ModuleCase> moduleCases()
 {
     const std::string fast = asText(makeFastTestModule());
+    std::string noChannels = fast;
+    noChannels[68] = noChannels[69] = 0;  // the header's channel count
+    const std::string here = "MIDAS error: (velkora.xm in @ (the current folder): ";
+    const std::string letter = "Extended Module: this is a letter, not a song.\n";
+    const std::string cutInSamples = std::to_string(fast.size() - 40);
     return {
-        {"missing", false, "", 255, "MIDAS error: (velkora.xm: not found in "},
-        {"empty", true, "", 255, "MIDAS error: (velkora.xm: "},
-        {"not a module", true, "Extended Module: this is a letter, not a song.\n", 255, "MIDAS error: (velkora.xm: "},
-        {"truncated in its header", true, fast.substr(0, 70), 255, "MIDAS error: (velkora.xm: "},
-        {"truncated in its sample data", true, fast.substr(0, fast.size() - 40), 0, " frames/sec\n"},
-        {"32-row patterns", true, asText(emptyModule(32, 40)), 0, " frames/sec\n"},
-        {"256-row patterns", true, asText(emptyModule(256, 40)), 0, " frames/sec\n"},
-        {"ends before the end marker", true, asText(emptyModule(64, 12)), 0, " frames/sec\n"},
+        {"missing", false, "", 255, "MIDAS error: (velkora.xm: not found in @ (the current folder), ", ""},
+        {"empty", true, "", 255, here + "an empty file, not an XM module\n", ""},
+        {"not a module", true, "This is a letter, not a song.\n", 255, here + "not an XM module\n", ""},
+        {"a letter that starts as a module does", true, letter, 255,
+         here + "cut short: the file ends after " + std::to_string(letter.size()) + " bytes, inside its header\n", ""},
+        {"truncated in its header", true, fast.substr(0, 70), 255,
+         here + "cut short: the file ends after 70 bytes, inside its header\n", ""},
+        {"whole, but refused by libopenmpt", true, noChannels, 255, here + "libopenmpt cannot read it: ", ""},
+        {"truncated in its sample data", true, fast.substr(0, fast.size() - 40), 0, " frames/sec\n",
+         "(velkora.xm in @ (the current folder): cut short: the file ends after " + cutInSamples +
+             " bytes, inside the samples of instrument 1 of 1; the song plays without what is missing\n"},
+        {"32-row patterns", true, asText(emptyModule(32, 40)), 0, " frames/sec\n", ""},
+        {"256-row patterns", true, asText(emptyModule(256, 40)), 0, " frames/sec\n", ""},
+        {"ends before the end marker", true, asText(emptyModule(64, 12)), 0, " frames/sec\n", ""},
     };
 }
 
@@ -427,15 +439,18 @@ TEST(RobustModule, BadModulesAreFatalSoundErrorsAndOddShapesPlayToTheirEnd)
                 ASSERT_TRUE(writeBytes(dir + "/(velkora.xm", c.module));
             }
         });
+        auto inFolder = [&](std::string text) {
+            for (size_t at; (at = text.find('@')) != std::string::npos;)
+                text.replace(at, 1, end.run.directory);
+            return text;
+        };
         EXPECT_EQ(end.run.status, c.status) << end.run.output << end.run.errors;
-        EXPECT_TRUE(contains(end.run.output, c.message)) << end.run.output;
+        EXPECT_TRUE(contains(end.run.output, inFolder(c.message))) << end.run.output;
+        EXPECT_EQ(end.run.errors, inFolder(c.warning));
         if (c.status == 255) {
             // Before the display: the loading screen was never shown.
             EXPECT_TRUE(contains(end.run.output, "Loading music\nMIDAS error: ")) << end.run.output;
             EXPECT_EQ(end.presents, 0);
-            // The message is the player's reason, not an empty line.
-            const size_t text = end.run.output.find("MIDAS error: ") + 13;
-            EXPECT_NE(end.run.output[text], '\n') << end.run.output;
         } else {
             EXPECT_TRUE(end.displayClosed);
             EXPECT_TRUE(end.moduleFreed);

@@ -201,7 +201,11 @@ TEST(ShowBinary, EachFileComesFromTheCurrentFolderFirstThenFromOrvanthData)
     };
     const Case cases[] = {
         {"only in ORVANTH_DATA", nullptr, "fast", 0, "Orvanth at "},
-        {"in both: the current folder's", "letter", "fast", 255, "MIDAS error: (velkora.xm: "},
+        {"in both: the current folder's", "letter", "fast", 255,
+         "MIDAS error: (velkora.xm in @ (the current folder): cut short: the file ends after 47 bytes, inside its "
+         "header\n"},
+        {"only in ORVANTH_DATA, damaged", nullptr, "letter", 255,
+         "MIDAS error: (velkora.xm in % (ORVANTH_DATA): cut short: the file ends after 47 bytes, inside its header\n"},
         {"in neither", nullptr, nullptr, 255,
          "MIDAS error: (velkora.xm: not found in @ (the current folder), % (ORVANTH_DATA), &\n"},
     };
