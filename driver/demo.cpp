@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "driver/dump.h"
 #include "driver/images.h"
@@ -197,6 +198,11 @@ int demoMain(int argc, char** argv)
     if (!openDisplay()) {
         // Not a success: scripts decide their fallback from the status.
         driverText(DriverText::Console, "Vesa VBE initialization error...\r\n");
+        // Why, and what does without a display.
+        const std::string cause = sys::displayOpenFailure();
+        const std::string hint = "No display" + (cause.empty() ? std::string(" could be opened") : ": " + cause) +
+                                 "; orvanth-render --out show.mp4 renders the show to a video instead\r\n";
+        driverText(DriverText::Console, hint.c_str());
         sys::musicClose();
         return sys::NoDisplayStatus;
     }

@@ -187,6 +187,11 @@ uint16_t* displayOpen()
     return displayMemory;
 }
 
+std::string displayOpenFailure()
+{
+    return std::string();  // a failure asked for has no cause to tell
+}
+
 void displayPresent()
 {
     ++presents;

@@ -61,6 +61,9 @@ constexpr int DisplayBandTop = 60;
 constexpr int DisplayBandRows = 360;
 constexpr int NoDisplayStatus = 3;
 uint16_t* displayOpen();
+// After displayOpen returned null: why, as far as the platform can tell
+// ("DISPLAY and WAYLAND_DISPLAY are unset"); empty when it cannot.
+std::string displayOpenFailure();
 void displayPresent();  // show the whole pixel array
 void displayClose();
 void displayWaitRetrace();  // returns once per display refresh (at once when vsynced or headless)

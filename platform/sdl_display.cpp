@@ -16,7 +16,11 @@
 // counts as Esc, and so does the window being destroyed from outside.
 //
 // The display opens only on a video driver that shows a picture: SDL's
-// offscreen and dummy drivers only when SDL_VIDEODRIVER names them. On X11
+// offscreen and dummy drivers only when SDL_VIDEODRIVER names them. Where
+// none opens, the show is told why (no display named, or the one named did
+// not answer); the libraries SDL tries on the way keep their complaints to
+// themselves (libwayland's "error: XDG_RUNTIME_DIR is invalid..." where
+// there is no Wayland), as the show says it better. On X11
 // a protocol error about anything but the show's own window, or the
 // connection to the server lost, ends the program with a message and
 // NoDisplayStatus; the threads are stopped by the exit-time destructions.
@@ -27,7 +31,9 @@
 // scale (a page enlarges its canvas itself).
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -191,6 +197,59 @@ bool namedInVideoDriverSetting(const char* driver)
     return false;
 }
 
+// Starts SDL's video with standard error sent nowhere: each back end SDL
+// tries and does not find may have its library print on the way.
+int startVideoQuietly()
+{
+#if defined(__EMSCRIPTEN__) || defined(_WIN32)
+    return SDL_InitSubSystem(SDL_INIT_VIDEO);
+#else
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && nowhere >= 0)
+        dup2(nowhere, 2);
+    const int result = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    std::fflush(stderr);
+    if (saved >= 0) {
+        dup2(saved, 2);
+        close(saved);
+    }
+    if (nowhere >= 0)
+        close(nowhere);
+    return result;
+#endif
+}
+
+std::string openFailure;  // why the display did not open
+
+std::string environmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Why no video driver showing a picture could be started: SDL tries the
+// display servers that the environment names.
+std::string noDisplayCause()
+{
+    const std::string driver = environmentValue("SDL_VIDEODRIVER");
+    const bool namesServer = namedInVideoDriverSetting("x11") || namedInVideoDriverSetting("wayland") ||
+                             namedInVideoDriverSetting("offscreen") || namedInVideoDriverSetting("dummy");
+    if (!driver.empty() && !namesServer)
+        return "SDL_VIDEODRIVER=" + driver + " could not be started (" + SDL_GetError() + ")";
+    const std::string x11 = environmentValue("DISPLAY");
+    const std::string wayland = environmentValue("WAYLAND_DISPLAY");
+    if (x11.empty() && wayland.empty())
+        return "DISPLAY and WAYLAND_DISPLAY are unset";
+    if (!x11.empty() && !wayland.empty())
+        return "neither the Wayland display WAYLAND_DISPLAY names (" + wayland + ") nor the X server DISPLAY names (" +
+               x11 + ") answered";
+    if (!x11.empty())
+        return "the X server DISPLAY names (" + x11 + ") did not answer";
+    return "the Wayland display WAYLAND_DISPLAY names (" + wayland + ") did not answer";
+}
+
 bool showsNoPicture(const char* driver)
 {
     return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
@@ -334,16 +393,19 @@ namespace sys {
 
 uint16_t* displayOpen()
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    openFailure.clear();
+    const char* driver = startVideoQuietly() == 0 ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!driver) {
+        openFailure = noDisplayCause();
         return nullptr;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver)
-        return nullptr;
+    }
     headlessVideo = showsNoPicture(driver);
     // Without a screen SDL falls back to drivers that draw into memory: the
     // show would run unseen. Those are for tests that ask for them.
-    if (headlessVideo && !namedInVideoDriverSetting(driver))
+    if (headlessVideo && !namedInVideoDriverSetting(driver)) {
+        openFailure = noDisplayCause();
         return nullptr;
+    }
     chooseView();
     windowGone = false;
 
@@ -360,16 +422,20 @@ uint16_t* displayOpen()
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window = SDL_CreateWindow("Orvanth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * DisplayWidth,
                               scale * pictureRows, flags);
-    if (!window)
+    if (!window) {
+        openFailure = std::string("the display gave no window (") + SDL_GetError() + ")";
         return nullptr;
+    }
     if (windowed)
         putUpWindow();
 
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer)
         renderer = SDL_CreateRenderer(window, -1, 0);  // the dummy driver refuses vsync
-    if (!renderer)
+    if (!renderer) {
+        openFailure = std::string("the window could not be drawn in (") + SDL_GetError() + ")";
         return nullptr;
+    }
     // Only now is the window's X11 window the one that stays: an OpenGL
     // renderer makes the window again.
     watchX11(window);
@@ -385,8 +451,10 @@ uint16_t* displayOpen()
 
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, DisplayWidth,
                                 pictureRows);
-    if (!texture)
+    if (!texture) {
+        openFailure = std::string("the window could not be drawn in (") + SDL_GetError() + ")";
         return nullptr;
+    }
 
     memory = static_cast<uint16_t*>(std::calloc(static_cast<size_t>(DisplayWidth) * DisplayHeight, sizeof(uint16_t)));
     if (!memory)
@@ -395,6 +463,11 @@ uint16_t* displayOpen()
         SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     return memory;
+}
+
+std::string displayOpenFailure()
+{
+    return openFailure;
 }
 
 void displayPresent()

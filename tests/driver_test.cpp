@@ -86,7 +86,10 @@ TEST(Driver, NoDisplayEndsWithTheVesaMessageAndTheNoDisplayStatus)
     const ChildShowResult r = runChildShow([] { headless::setDisplayFails(true); });
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.presents, 0);
-    EXPECT_NE(r.output.find("Loading music\nVesa VBE initialization error...\r\n"), std::string::npos);
+    EXPECT_NE(r.output.find("Loading music\nVesa VBE initialization error...\r\nNo display could be opened; "
+                            "orvanth-render --out show.mp4 renders the show to a video instead\r\n"),
+              std::string::npos)
+        << r.output;
 }
 
 TEST(Driver, StartUpTextsComeInOrder)

@@ -449,6 +449,10 @@ TEST_F(ShowDisplay, TheServerGoingAwayEndsTheShowWithAMessageAndTheNoDisplayStat
     EXPECT_NE(show->output().find("the connection to the display was lost"), std::string::npos) << show->output();
 }
 
+// No display named, or one named that no server answers: the display
+// error and its status, then one line saying why and what does without a
+// display, and nothing from the libraries that SDL tried (libwayland
+// complains of XDG_RUNTIME_DIR when it is unset).
 TEST_F(ShowDisplay, ADisplayNamingNoServerIsTheNoDisplayPathWithinSeconds)
 {
     ASSERT_TRUE(writeBytes("(velkora.xm", fastSong()));
@@ -458,15 +462,41 @@ TEST_F(ShowDisplay, ADisplayNamingNoServerIsTheNoDisplayPathWithinSeconds)
     while (stat(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), &st) == 0 ||
            stat(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), &st) == 0)
         ++number;
-    const auto start = std::chrono::steady_clock::now();
-    const std::unique_ptr<ChildProcess> show = startShow(":" + std::to_string(number));
-    ASSERT_TRUE(show->waitForEnd(seconds(30))) << show->output();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(10));
-    EXPECT_EQ(show->status(), 3) << show->output();
-    const std::string out = show->output();
-    const size_t loading = out.find("Loading music\n");
-    ASSERT_NE(loading, std::string::npos) << out;
-    EXPECT_NE(out.find("Vesa VBE initialization error...\r\n", loading), std::string::npos) << out;
+    const std::string unanswered = ":" + std::to_string(number);
+    const struct {
+        const char* what;
+        const char* display;
+        const char* wayland;
+        std::string cause;
+    } cases[] = {
+        {"nothing named", nullptr, nullptr, "DISPLAY and WAYLAND_DISPLAY are unset"},
+        {"an X server that is not there", unanswered.c_str(), nullptr,
+         "the X server DISPLAY names (" + unanswered + ") did not answer"},
+        {"a Wayland display that is not there", nullptr, "orvanth-no-such-display",
+         "the Wayland display WAYLAND_DISPLAY names (orvanth-no-such-display) did not answer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto start = std::chrono::steady_clock::now();
+        ChildProcess show(showBinary(), {"x"}, scratch.path(), "0\n",
+                          {{"DISPLAY", c.display},
+                           {"WAYLAND_DISPLAY", c.wayland},
+                           {"XDG_RUNTIME_DIR", nullptr},
+                           {"SDL_VIDEODRIVER", nullptr},
+                           {"SDL_AUDIODRIVER", "dummy"},
+                           {"ASAN_OPTIONS", "detect_leaks=0"}});
+        ASSERT_TRUE(show.waitForEnd(seconds(30))) << show.output();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(10));
+        EXPECT_EQ(show.status(), 3) << show.output();
+        const std::string out = show.output();
+        const size_t loading = out.find("Loading music\n");
+        ASSERT_NE(loading, std::string::npos) << out;
+        EXPECT_NE(out.find("Loading music\nVesa VBE initialization error...\r\nNo display: " + c.cause +
+                               "; orvanth-render --out show.mp4 renders the show to a video instead\r\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("XDG_RUNTIME_DIR"), std::string::npos) << out;
+    }
 }
 
 }  // namespace
