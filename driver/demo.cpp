@@ -16,6 +16,7 @@
 #include "driver/images.h"
 #include "driver/scene_table.h"
 #include "driver/timeline.h"
+#include "driver/usage.h"
 #include "render/framebuffer.h"
 
 int32_t QuitFlag = 0;
@@ -159,8 +160,10 @@ double frameRate(uint32_t frameCount, uint32_t elapsedMs)
 
 int demoMain(int argc, char** argv)
 {
-    (void)argv;  // only the number of arguments matters
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // --help and --version are answered; any other argument only counts.
+    if (argc > 1 && printHelpOrVersion(argv[1]))
+        return 0;
 
     driverText(DriverText::Console, "\r\n\n");
     driverText(DriverText::Console, BannerLine);

@@ -105,6 +105,50 @@ TEST(ShowBinary, AnyArgumentAndNoInputIsAUserExit)
     EXPECT_EQ(r.output.find("Initializing MIDAS"), std::string::npos);
 }
 
+// --help and --version are answered at once, without the banner's two
+// seconds or the sound dialogue; any other argument, one that looks like an
+// option too, still asks for the sound device (no input: a user exit).
+TEST(ShowBinary, HelpAndVersionAreAnsweredAndOtherArgumentsStillAsk)
+{
+    const struct {
+        const char* argument;
+        int status;
+        std::vector<std::string> parts;  // on the output, in this order
+        bool whole;                      // the parts are the whole output
+    } cases[] = {
+        {"--version", 0, {"orvanth " ORVANTH_VERSION "\n"}, true},
+        {"--help",
+         0,
+         {"orvanth " ORVANTH_VERSION ": ", "Usage: orvanth ", "Keys:\n  Esc ", "\n  d ", "Environment:\n",
+          "  ORVANTH_DATA ", "  ORVANTH_CPU ", "auto", "baseline", "scalar", "Exit status:\n  0 ", "\n  1 ",
+          "\n  2 ", "\n  3 ", "\n  255 ", "orvanth-render --out show.mp4"},
+         false},
+        {"--helpful", 1, {"Use /blergh", "MIDAS::User exit!\r\n\n"}, false},
+        {"-h", 1, {"Use /blergh", "MIDAS::User exit!\r\n\n"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const auto start = std::chrono::steady_clock::now();
+        const BinaryRun r = runShow(scratchDirectory(true, true), {c.argument}, "");
+        EXPECT_EQ(r.status, c.status) << r.output;
+        size_t at = 0;
+        for (const std::string& part : c.parts) {
+            const size_t found = r.output.find(part, at);
+            EXPECT_NE(found, std::string::npos) << part << " after " << at << " in:\n" << r.output;
+            if (found != std::string::npos)
+                at = found + part.size();
+        }
+        if (c.whole) {
+            EXPECT_EQ(r.output, c.parts[0]);
+        }
+        if (c.status == 0) {
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+            EXPECT_EQ(r.output.find("Use /blergh"), std::string::npos) << r.output;
+            EXPECT_EQ(r.output.find("Sound output:"), std::string::npos) << r.output;
+        }
+    }
+}
+
 // A copy of build/orvanth in PREFIX/bin of a scratch folder, made once and
 // removed when the tests end: no data/ beside it and no installed data in
 // PREFIX/share/orvanth, so that a file is found only where a test puts it.
