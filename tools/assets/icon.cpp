@@ -8,8 +8,8 @@
 // of samples per pixel.
 #include "tools/assets/icon.h"
 
+#include "driver/png_writer.h"
 #include "tools/assets/pictures.h"
-#include "tools/assets/png_writer.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -89,5 +89,8 @@ std::vector<uint8_t> iconRgba(int size)
 
 std::vector<uint8_t> iconPng(int size)
 {
-    return encodePngRgba(iconRgba(size), size, size);
+    std::vector<uint8_t> png = encodePngRgba(iconRgba(size), size, size);
+    if (png.empty())
+        throw std::runtime_error("icon: the PNG could not be encoded");
+    return png;
 }

@@ -1,12 +1,11 @@
-// png_writer.cpp - PNG encoding of an 8-bit RGBA picture.
+// png_writer.cpp - PNG encoding of 8-bit RGB and RGBA pictures.
 //
-// The file is the signature, IHDR (colour type 6, eight bits, no
+// The file is the signature, IHDR (colour type 2 or 6, eight bits, no
 // interlace), one IDAT holding the zlib stream of every row behind its
 // filter byte 0, and IEND; each chunk ends with the CRC-32 of its type and
 // data, as zlib computes it.
-#include "tools/assets/png_writer.h"
+#include "driver/png_writer.h"
 
-#include <stdexcept>
 #include <zlib.h>
 
 namespace {
@@ -31,37 +30,44 @@ void putChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<u
 
 }  // namespace
 
-std::vector<uint8_t> encodePngRgba(const std::vector<uint8_t>& rgba, int width, int height)
+std::vector<uint8_t> encodePng(const uint8_t* pixels, int width, int height, int channels, int level)
 {
-    const size_t rowBytes = size_t(width) * 4;
-    if (width <= 0 || height <= 0 || rgba.size() != rowBytes * size_t(height))
-        throw std::invalid_argument("encodePngRgba: the pixels do not match the size");
+    if (!pixels || width <= 0 || height <= 0 || (channels != 3 && channels != 4))
+        return {};
+    const size_t rowBytes = size_t(width) * size_t(channels);
 
     std::vector<uint8_t> raw;
     raw.reserve((rowBytes + 1) * size_t(height));
     for (int y = 0; y < height; y++) {
         raw.push_back(0);  // filter: none
-        raw.insert(raw.end(), rgba.begin() + long(rowBytes * size_t(y)),
-                   rgba.begin() + long(rowBytes * size_t(y + 1)));
+        const uint8_t* row = pixels + rowBytes * size_t(y);
+        raw.insert(raw.end(), row, row + rowBytes);
     }
     uLongf packedSize = compressBound(uLong(raw.size()));
     std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
-        throw std::runtime_error("encodePngRgba: zlib failed");
+    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), level) != Z_OK)
+        return {};
     packed.resize(packedSize);
 
     std::vector<uint8_t> header;
     putBigEndian32(header, uint32_t(width));
     putBigEndian32(header, uint32_t(height));
-    header.push_back(8);  // bits per channel
-    header.push_back(6);  // colour type: RGBA
-    header.push_back(0);  // compression: deflate
-    header.push_back(0);  // filter method 0
-    header.push_back(0);  // no interlace
+    header.push_back(8);                           // bits per channel
+    header.push_back(channels == 4 ? 6 : 2);       // colour type: RGBA or RGB
+    header.push_back(0);                           // compression: deflate
+    header.push_back(0);                           // filter method 0
+    header.push_back(0);                           // no interlace
 
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     putChunk(png, "IHDR", header);
     putChunk(png, "IDAT", packed);
     putChunk(png, "IEND", {});
     return png;
+}
+
+std::vector<uint8_t> encodePngRgba(const std::vector<uint8_t>& rgba, int width, int height)
+{
+    if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4)
+        return {};
+    return encodePng(rgba.data(), width, height, 4, Z_BEST_COMPRESSION);
 }
