@@ -2,11 +2,13 @@
 //
 // The frame just shown is written as raw 640x480 pixels of four bytes each
 // (blue, green, red, 0; every channel widened to 8 bits by shifting), no
-// header, to the name given with its extension replaced by "dmp". When the
-// folder refuses the file (a show started from a desktop menu often runs in
-// a folder the user cannot write), the dump goes to the user's pictures
-// folder instead, and the show says where on standard output. A dump that
-// cannot be written is reported on standard error and the show goes on.
+// header, to the name given with its extension replaced by "dmp", and as a
+// PNG picture of the same pixels beside it (the name with "png"), which
+// any viewer opens. When the folder refuses the file (a show started from a
+// desktop menu often runs in a folder the user cannot write), both go to
+// the user's pictures folder instead. One line on standard output says
+// where they went; a file that cannot be written is reported on standard
+// error, and the show goes on.
 #include "driver/dump.h"
 
 #include <cerrno>
@@ -15,14 +17,24 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "driver/demo.h"
+#include "driver/png_writer.h"
 #include "platform/platform.h"
 #include "render/framebuffer.h"
 
 namespace {
 
 constexpr size_t DumpPixelBytes = 4;
+// zlib's level for the picture: a dump is written in the middle of the
+// show, and the smallest file would take several times as long.
+constexpr int DumpPictureLevel = 6;
+
+// The 8-bit channels of an RGB565 pixel, each field shifted up.
+inline uint8_t redOf(unsigned p) { return static_cast<uint8_t>(((p >> 11) & 31) << 3); }
+inline uint8_t greenOf(unsigned p) { return static_cast<uint8_t>(((p >> 5) & 63) << 2); }
+inline uint8_t blueOf(unsigned p) { return static_cast<uint8_t>((p & 31) << 3); }
 
 void reportDumpFailure(const std::string& fileName, int error)
 {
@@ -35,34 +47,77 @@ bool folderRefusesWrites(int error)
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
-// Writes the frame to fileName or, when its folder refuses the file, to the
-// same name in the pictures folder.
-void writeDumpSomewhere(const std::string& fileName, const uint16_t* frame)
+// The frame as a PNG picture of the same 8-bit channels as the dump.
+bool writePicture(const std::string& fileName, const uint16_t* frame)
 {
+    std::vector<uint8_t> rgb(static_cast<size_t>(ScreenPixels) * 3);
+    for (int i = 0; i < ScreenPixels; ++i) {
+        rgb[3 * static_cast<size_t>(i)] = redOf(frame[i]);
+        rgb[3 * static_cast<size_t>(i) + 1] = greenOf(frame[i]);
+        rgb[3 * static_cast<size_t>(i) + 2] = blueOf(frame[i]);
+    }
+    const std::vector<uint8_t> png = encodePng(rgb.data(), ScreenWidth, ScreenHeight, 3, DumpPictureLevel);
+    if (png.empty()) {
+        errno = ENOMEM;
+        return false;
+    }
+    FILE* file = std::fopen(fileName.c_str(), "wb");
+    if (!file)
+        return false;
+    errno = 0;
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    int error = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!closed && error == 0)
+        error = errno;
+    if (written && closed)
+        return true;
+    errno = error != 0 ? error : EIO;
+    return false;
+}
+
+std::string shownPath(const std::string& fileName)
+{
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(fileName, ignored);
+    return absolute.empty() ? fileName : absolute.lexically_normal().string();
+}
+
+// Writes the frame to fileName or, when its folder refuses the file, to the
+// same name in the pictures folder; the picture goes beside it. The line
+// saying where they went is returned, empty when the dump was not written.
+std::string writeDumpSomewhere(const std::string& fileName, const uint16_t* frame)
+{
+    std::string written = fileName;
+    std::string note;
     FILE* file = std::fopen(fileName.c_str(), "w+b");
-    if (file) {
-        if (!writeDump(file, frame))
-            reportDumpFailure(fileName, errno);
-        return;
+    if (!file) {
+        const int refused = errno;
+        const std::string folder = folderRefusesWrites(refused) ? sys::picturesFolder() : std::string();
+        if (folder.empty()) {
+            reportDumpFailure(fileName, refused);
+            return std::string();
+        }
+        written = (std::filesystem::path(folder) / std::filesystem::path(fileName).filename()).string();
+        file = std::fopen(written.c_str(), "w+b");
+        if (!file) {
+            const int error = errno;
+            reportDumpFailure(fileName, refused);
+            reportDumpFailure(written, error);
+            return std::string();
+        }
+        note = fileName + ": this folder cannot be written (" + std::strerror(refused) + "), so the dump went to ";
     }
-    const int refused = errno;
-    const std::string folder = folderRefusesWrites(refused) ? sys::picturesFolder() : std::string();
-    if (folder.empty()) {
-        reportDumpFailure(fileName, refused);
-        return;
+    if (!writeDump(file, frame)) {
+        reportDumpFailure(written, errno);
+        return std::string();
     }
-    const std::string elsewhere =
-        (std::filesystem::path(folder) / std::filesystem::path(fileName).filename()).string();
-    file = std::fopen(elsewhere.c_str(), "w+b");
-    if (!file || !writeDump(file, frame)) {
-        const int error = errno;
-        reportDumpFailure(fileName, refused);
-        reportDumpFailure(elsewhere, error);
-        return;
-    }
-    const std::string note = fileName + ": this folder cannot be written (" + std::strerror(refused) +
-                             "), so the dump went to " + elsewhere + "\n";
-    driverText(DriverText::Output, note.c_str());
+    const std::string picture = std::filesystem::path(written).replace_extension("png").string();
+    const bool pictureWritten = writePicture(picture, frame);
+    if (!pictureWritten)
+        reportDumpFailure(picture, errno);
+    return (note.empty() ? "The frame on screen went to " : note) + shownPath(written) +
+           (pictureWritten ? " and " + shownPath(picture) : std::string()) + "\n";
 }
 
 }  // namespace
@@ -77,10 +132,9 @@ bool writeDump(FILE* file, const uint16_t* frame)
     }
     uint8_t* out = buffer;
     for (int i = 0; i < ScreenPixels; ++i, out += DumpPixelBytes) {
-        const unsigned p = frame[i];
-        out[0] = static_cast<uint8_t>((p & 31) << 3);
-        out[1] = static_cast<uint8_t>(((p >> 5) & 63) << 2);
-        out[2] = static_cast<uint8_t>(((p >> 11) & 31) << 3);
+        out[0] = blueOf(frame[i]);
+        out[1] = greenOf(frame[i]);
+        out[2] = redOf(frame[i]);
     }
     errno = 0;
     const size_t written = std::fwrite(buffer, DumpPixelBytes, ScreenPixels, file);
@@ -99,5 +153,7 @@ bool writeDump(FILE* file, const uint16_t* frame)
 
 void dumpScreen(const char* name)
 {
-    writeDumpSomewhere(std::filesystem::path(name).replace_extension("dmp").string(), FrameBuffer);
+    const std::string line = writeDumpSomewhere(std::filesystem::path(name).replace_extension("dmp").string(), FrameBuffer);
+    if (!line.empty())
+        driverText(DriverText::Output, line.c_str());
 }

@@ -28,10 +28,11 @@ jobs=$(nproc)
 
 # ---- The libraries -------------------------------------------------------
 # SDL2, libopenmpt and libjpeg-turbo: the source versions of the native
-# build's installed packages. zlib serves only the check mode's checksums,
-# which every version computes alike: the release's own version, whose
-# sources every mirror keeps (security updates' sources are not always
-# reachable where their binaries are).
+# build's installed packages. zlib serves only the check mode's checksums
+# and the dump's PNG picture, which every version computes and decodes
+# alike: the release's own version, whose sources every mirror keeps
+# (security updates' sources are not always reachable where their binaries
+# are).
 arch=$(dpkg --print-architecture)
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 source_version() {

@@ -1,6 +1,7 @@
-// The screen dump: file name, size, the bytes of each pixel, a dump that
-// cannot be written, and a folder that refuses it (the dump goes to the
-// user's pictures folder).
+// The screen dump: file name, size, the bytes of each pixel, the PNG picture
+// beside it (decoded by FFmpeg to the same pixels), the line saying where
+// they went, a dump that cannot be written, and a folder that refuses it
+// (the dump goes to the user's pictures folder).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include "driver/dump.h"
 #include "support/frame_fixture.h"
+#include "support/png_reader.h"
 #include "support/read_only_folder.h"
 #include "support/scratch_dir.h"
 
@@ -77,27 +79,75 @@ TEST(Dump, NameKeepsItsFolderAndGetsTheDumpExtension)
     EXPECT_EQ(std::filesystem::file_size("f4.dmp"), 1228800u);
 }
 
+// An asymmetric frame in which every field takes many values: a wrong
+// channel order, row order or widening shows.
+void paintPattern()
+{
+    for (int y = 0; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x)
+            FrameBuffer[y * ScreenWidth + x] = static_cast<uint16_t>(x * 37 + y * 101 + x * y * 3);
+}
+
+TEST(Dump, ThePictureBesideTheDumpHoldsTheSamePixelsAndOneLineNamesBoth)
+{
+    ScratchDirectory dir;
+    TestFrame frame(0x0000);
+    paintPattern();
+    testing::internal::CaptureStdout();
+    dumpScreen("f57.raw");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "The frame on screen went to " + dir.path() + "/f57.dmp and " + dir.path() + "/f57.png\n");
+    const std::string dump = readBytes("f57.dmp");
+    ASSERT_EQ(dump.size(), 1228800u);
+    const DecodedPicture picture = decodePng(readBytes("f57.png"));
+    ASSERT_EQ(picture.width, ScreenWidth);
+    ASSERT_EQ(picture.height, ScreenHeight);
+    ASSERT_EQ(picture.channels, 3);
+    int differ = 0;
+    for (int y = 0; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x) {
+            const std::string bgr0 = pixelBytes(dump, x, y);
+            const uint8_t* rgb = picture.at(x, y);
+            differ += rgb[0] != uint8_t(bgr0[2]) || rgb[1] != uint8_t(bgr0[1]) || rgb[2] != uint8_t(bgr0[0]);
+        }
+    EXPECT_EQ(differ, 0);
+    // And the dump is the frame: one pixel worked out by hand.
+    const unsigned p = FrameBuffer[7 * ScreenWidth + 5];
+    EXPECT_EQ(picture.at(5, 7)[0], (p >> 11) << 3);
+    EXPECT_EQ(picture.at(5, 7)[1], ((p >> 5) & 63) << 2);
+    EXPECT_EQ(picture.at(5, 7)[2], (p & 31) << 3);
+}
+
 struct FailureCase {
     const char* what;
     const char* name;
     const char* message;
+    const char* output;  // the line on standard output, "@" for the folder
 };
 
 TEST(Dump, AFailedDumpIsReportedAndTheShowGoesOn)
 {
     ScratchDirectory dir;
-    // A dump name that leads to a full disk.
+    // A dump name that leads to a full disk, and a picture's name taken.
     std::filesystem::create_symlink("/dev/full", "full.dmp");
+    std::filesystem::create_directory("f6.png");
     const FailureCase cases[] = {
-        {"no such folder", "missing/f9.raw", "can't write missing/f9.dmp: No such file or directory\n"},
-        {"no room", "full.raw", "can't write full.dmp: No space left on device\n"},
+        {"no such folder", "missing/f9.raw", "can't write missing/f9.dmp: No such file or directory\n", ""},
+        {"no room", "full.raw", "can't write full.dmp: No space left on device\n", ""},
+        {"the picture's name is a folder's", "f6.raw", "can't write f6.png: Is a directory\n",
+         "The frame on screen went to @/f6.dmp\n"},
     };
     TestFrame frame(0x1234);
     const int descriptorsBefore = openDescriptorCount();
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
+        std::string output = c.output;
+        if (const size_t at = output.find('@'); at != std::string::npos)
+            output.replace(at, 1, dir.path());
         testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
         dumpScreen(c.name);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), output);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
         EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
     }
@@ -156,8 +206,11 @@ TEST(Dump, AFolderThatRefusesTheDumpSendsItToThePicturesFolder)
         ASSERT_TRUE(std::filesystem::exists(landed)) << run.output << run.errors;
         EXPECT_EQ(std::filesystem::file_size(landed), 1228800u);
         EXPECT_EQ(readBytes(landed).substr(0, 4), std::string("\xF8\xFC\xF8\x00", 4));
+        const std::string picture = landed.substr(0, landed.size() - 3) + "png";
+        EXPECT_EQ(decodePng(readBytes(picture)).width, ScreenWidth);
         const std::string why = geteuid() == 0 ? "Read-only file system" : "Permission denied";
-        EXPECT_EQ(run.output, "f7.dmp: this folder cannot be written (" + why + "), so the dump went to " + landed + "\n");
+        EXPECT_EQ(run.output, "f7.dmp: this folder cannot be written (" + why + "), so the dump went to " + landed +
+                                  " and " + picture + "\n");
     }
 }
 

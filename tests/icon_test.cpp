@@ -1,54 +1,24 @@
 // The program's icon as the build wrote it: each PNG decoded by FFmpeg's
-// own decoder with its checksum checks on, at its size, with transparent
-// rounded corners, an opaque middle, and each smaller icon the larger one
-// shrunk (so no size is cut from another place or drawn upside down).
+// own decoder with its checksum checks on (support/png_reader.h), at its
+// size, with transparent rounded corners, an opaque middle, and each
+// smaller icon the larger one shrunk (so no size is cut from another place
+// or drawn upside down).
 #include <gtest/gtest.h>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/png_reader.h"
 #include "support/scratch_dir.h"
 
 namespace {
 
-struct Rgba {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // four bytes a pixel
-    const uint8_t* at(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
-};
-
-// Empty when FFmpeg refuses the file (a bad chunk checksum included).
-Rgba decodePng(const std::string& bytes)
+// Four channels: what an icon is.
+DecodedPicture decodeIcon(const std::string& bytes)
 {
-    Rgba picture;
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_PNG);
-    AVCodecContext* decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
-    if (!decoder)
-        return picture;
-    decoder->err_recognition = AV_EF_CRCCHECK | AV_EF_EXPLODE;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    if (avcodec_open2(decoder, codec, nullptr) == 0 && av_new_packet(packet, static_cast<int>(bytes.size())) == 0) {
-        std::copy(bytes.begin(), bytes.end(), packet->data);
-        if (avcodec_send_packet(decoder, packet) == 0 && avcodec_receive_frame(decoder, frame) == 0 &&
-            frame->format == AV_PIX_FMT_RGBA) {
-            picture.width = frame->width;
-            picture.height = frame->height;
-            for (int y = 0; y < frame->height; ++y) {
-                const uint8_t* row = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
-                picture.pixels.insert(picture.pixels.end(), row, row + 4 * frame->width);
-            }
-        }
-    }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&decoder);
-    return picture;
+    DecodedPicture icon = decodePng(bytes);
+    return icon.channels == 4 ? icon : DecodedPicture{};
 }
 
 std::string iconFile(int size)
@@ -60,7 +30,7 @@ TEST(Icon, EverySizeIsAPngWithRoundedTransparentCorners)
 {
     for (int size : {64, 128, 256}) {
         SCOPED_TRACE(size);
-        const Rgba icon = decodePng(readBytes(iconFile(size)));
+        const DecodedPicture icon = decodeIcon(readBytes(iconFile(size)));
         ASSERT_EQ(icon.width, size);
         ASSERT_EQ(icon.height, size);
         const int last = size - 1;
@@ -80,7 +50,7 @@ TEST(Icon, EverySizeIsAPngWithRoundedTransparentCorners)
 
 TEST(Icon, SmallerSizesAreTheLargestShrunk)
 {
-    const Rgba large = decodePng(readBytes(iconFile(256)));
+    const DecodedPicture large = decodeIcon(readBytes(iconFile(256)));
     ASSERT_EQ(large.width, 256);
     // The middle is the picture itself, not a flat fill.
     int distinct = 0;
@@ -89,7 +59,7 @@ TEST(Icon, SmallerSizesAreTheLargestShrunk)
     EXPECT_GT(distinct, 20);
     for (int size : {64, 128}) {
         SCOPED_TRACE(size);
-        const Rgba small = decodePng(readBytes(iconFile(size)));
+        const DecodedPicture small = decodeIcon(readBytes(iconFile(size)));
         ASSERT_EQ(small.width, size);
         const int step = 256 / size;
         int worst = 0;

@@ -6,8 +6,8 @@
 // plays sound only after a gesture). The program draws into the canvas,
 // which the page scales to the largest whole number of pixels that fits,
 // and writes its console texts into the panel. Alt+Enter or the button
-// switches to full screen; the dumps the `d` key writes are offered as
-// downloads. A file that cannot be fetched, or that the program cannot
+// switches to full screen; the dumps the `d` key writes (fN.dmp and the
+// picture fN.png beside it) are offered as downloads. A file that cannot be fetched, or that the program cannot
 // use, is explained on the stage instead of the picture.
 //
 // index.html?check=FILE is the check mode used by the tests: the passes of
@@ -268,12 +268,13 @@
             return;
         }
         for (const name of names) {
-            if (!/^f\d+\.dmp$/.test(name))
+            if (!/^f\d+\.(dmp|png)$/.test(name))
                 continue;
             const bytes = module.FS.readFile(name);
             module.FS.unlink(name);
+            const type = name.endsWith('.png') ? 'image/png' : 'application/octet-stream';
             const link = document.createElement('a');
-            link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+            link.href = URL.createObjectURL(new Blob([bytes], { type }));
             link.download = name;
             link.textContent = name;
             link.dataset.size = String(bytes.length);

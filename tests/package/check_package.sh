@@ -219,7 +219,9 @@ dump)
     set -- "$scratch"/home/Pictures/f*.dmp
     [ -f "$1" ] && [ $# -eq 1 ] || fail "no single dump in the pictures folder"
     [ "$(wc -c < "$1")" -eq 1228800 ] || fail "the dump $1 is not 1228800 bytes"
-    grep -qF "so the dump went to $1" "$scratch/output.txt" || fail "the message does not name $1"
+    picture="${1%.dmp}.png"
+    [ "$(head -c 8 "$picture" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "no PNG picture beside $1"
+    grep -qF "so the dump went to $1 and $picture" "$scratch/output.txt" || fail "the message does not name $1 and $picture"
     ;;
 *)
     echo "usage: check_package.sh build|contents|lintian|run|missing|dump BUILD_DIR" >&2

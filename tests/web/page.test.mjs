@@ -189,13 +189,14 @@ describe('the show, live', () => {
         assert.ok(await page.evaluate(() => window.orvanthPage.presents) > 30, 'frames are being shown');
     });
 
-    test('d offers the frame on screen as fN.dmp', async () => {
+    test('d offers the frame on screen as fN.dmp and the same pixels as fN.png', async () => {
         await page.keyboard.press('d');
-        await page.waitForSelector('#dumps a', { timeout: 10000 });
-        const link = await page.$eval('#dumps a', (a) => ({ name: a.download, size: Number(a.dataset.size), href: a.href }));
+        await page.waitForSelector('#dumps a[download$=".png"]', { timeout: 10000 });
+        const link = await page.$eval('#dumps a[download$=".dmp"]', (a) => ({ name: a.download, size: Number(a.dataset.size), href: a.href }));
         assert.match(link.name, /^f[1-9][0-9]*\.dmp$/);
         assert.equal(link.size, 640 * 480 * 4);
-        const bytes = await page.evaluate(async (href) => Array.from(new Uint8Array(await (await fetch(href)).arrayBuffer())), link.href);
+        const fetchBytes = (href) => page.evaluate(async (h) => Array.from(new Uint8Array(await (await fetch(h)).arrayBuffer())), href);
+        const bytes = await fetchBytes(link.href);
         assert.equal(bytes.length, 640 * 480 * 4);
         let lit = 0;
         for (let i = 0; i < bytes.length; i += 4) {
@@ -204,6 +205,16 @@ describe('the show, live', () => {
             lit += bytes[i] | bytes[i + 1] | bytes[i + 2] ? 1 : 0;
         }
         assert.ok(lit > 640 * 100, 'the dump holds a picture');
+        // The picture beside it: the same frame, channel for channel.
+        const pictureName = link.name.replace(/\.dmp$/, '.png');
+        const pictureHref = await page.$eval(`#dumps a[download="${pictureName}"]`, (a) => a.href);
+        const picture = decodePng(Buffer.from(await fetchBytes(pictureHref)));
+        assert.deepEqual([picture.width, picture.height], [640, 480]);
+        let differ = 0;
+        for (let i = 0; i < 640 * 480; ++i)
+            differ += picture.rgba[4 * i] !== bytes[4 * i + 2] || picture.rgba[4 * i + 1] !== bytes[4 * i + 1] ||
+                picture.rgba[4 * i + 2] !== bytes[4 * i] ? 1 : 0;
+        assert.equal(differ, 0, 'the picture and the dump differ');
     });
 
     test('Alt+Enter and the button switch the stage to full screen and back', async () => {
