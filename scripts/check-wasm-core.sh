@@ -3,8 +3,8 @@
 # Debian's em++ and -msimd128 alone, no SSE emulation (-msse2): the vector
 # kernels must build from render/simd.h as SIMD128 code, and no source may
 # name a processor's intrinsics. Compile only: the browser build links it.
-# The JPEG headers are the host's (libjpeg62-turbo-dev), which is all a
-# compile needs.
+# The JPEG and zlib headers are the host's (libjpeg62-turbo-dev,
+# zlib1g-dev), which is all a compile needs.
 # Usage: scripts/check-wasm-core.sh [JOBS]
 set -e
 cd "$(dirname "$0")/.."
@@ -20,7 +20,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/include"
-for h in jpeglib.h jmorecfg.h jerror.h; do cp "/usr/include/$h" "$work/include/"; done
+for h in jpeglib.h jmorecfg.h jerror.h zlib.h zconf.h; do cp "/usr/include/$h" "$work/include/"; done
 cp "/usr/include/$(gcc -dumpmachine)/jconfig.h" "$work/include/"
 flags="-std=c++17 -O2 -ffp-contract=off -Wall -Wextra -Werror -msimd128 -I. -I$work/include"
 
