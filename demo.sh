@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds everything (installing what is missing), writes the default data to
-# build/data/ and plays the show there. Where no display can be opened, the
-# show is rendered to build/orvanth.mp4 instead.
+# Builds what it plays (installing what is missing): the show, its default
+# data in build/data/ and the offline renderer; then plays the show there.
+# Where no display can be opened, the show is rendered to build/orvanth.mp4
+# instead. The tests and benchmarks are ./test.sh's to build.
 #   ./demo.sh --web   builds the browser version and serves it on 127.0.0.1
 set -e
 cd "$(dirname "$0")"
@@ -11,7 +12,7 @@ if [ "$1" = "--web" ]; then
 fi
 ./scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" --target orvanth orvanth_data orvanth-render
 cd build/data
 if [ -n "$DISPLAY" ] || [ -n "$WAYLAND_DISPLAY" ]; then
     # Status 3: no display could be opened (any other status is the show's own).
