@@ -32,9 +32,18 @@ constexpr size_t DumpPixelBytes = 4;
 constexpr int DumpPictureLevel = 6;
 
 // The 8-bit channels of an RGB565 pixel, each field shifted up.
-inline uint8_t redOf(unsigned p) { return static_cast<uint8_t>(((p >> 11) & 31) << 3); }
-inline uint8_t greenOf(unsigned p) { return static_cast<uint8_t>(((p >> 5) & 63) << 2); }
-inline uint8_t blueOf(unsigned p) { return static_cast<uint8_t>((p & 31) << 3); }
+inline uint8_t redOf(unsigned p)
+{
+    return static_cast<uint8_t>(((p >> 11) & 31) << 3);
+}
+inline uint8_t greenOf(unsigned p)
+{
+    return static_cast<uint8_t>(((p >> 5) & 63) << 2);
+}
+inline uint8_t blueOf(unsigned p)
+{
+    return static_cast<uint8_t>((p & 31) << 3);
+}
 
 void reportDumpFailure(const std::string& fileName, int error)
 {
@@ -153,7 +162,8 @@ bool writeDump(FILE* file, const uint16_t* frame)
 
 void dumpScreen(const char* name)
 {
-    const std::string line = writeDumpSomewhere(std::filesystem::path(name).replace_extension("dmp").string(), FrameBuffer);
+    const std::string line =
+        writeDumpSomewhere(std::filesystem::path(name).replace_extension("dmp").string(), FrameBuffer);
     if (!line.empty())
         driverText(DriverText::Output, line.c_str());
 }

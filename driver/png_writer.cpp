@@ -52,11 +52,11 @@ std::vector<uint8_t> encodePng(const uint8_t* pixels, int width, int height, int
     std::vector<uint8_t> header;
     putBigEndian32(header, uint32_t(width));
     putBigEndian32(header, uint32_t(height));
-    header.push_back(8);                           // bits per channel
-    header.push_back(channels == 4 ? 6 : 2);       // colour type: RGBA or RGB
-    header.push_back(0);                           // compression: deflate
-    header.push_back(0);                           // filter method 0
-    header.push_back(0);                           // no interlace
+    header.push_back(8);                      // bits per channel
+    header.push_back(channels == 4 ? 6 : 2);  // colour type: RGBA or RGB
+    header.push_back(0);                      // compression: deflate
+    header.push_back(0);                      // filter method 0
+    header.push_back(0);                      // no interlace
 
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     putChunk(png, "IHDR", header);

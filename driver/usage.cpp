@@ -82,24 +82,15 @@ bool printHelpOrVersion(const char* argument)
     }
     if (std::strcmp(argument, "--help") != 0)
         return false;
-    const std::string text =
-        "orvanth " ORVANTH_VERSION ": a real-time show of music and software-rendered scenes\n"
-        "\n"
-        "Usage: orvanth             detect the sound device and play the show\n"
-        "       orvanth ANYTHING    choose the sound device in a dialogue first\n"
-        "       orvanth --help      this text\n"
-        "       orvanth --version   the version\n"
-        "\n"
-        "Keys:\n" +
-        table(ShowKeys, 13) +
-        "\n"
-        "Environment:\n" +
-        table(EnvironmentVariables, 20) +
-        "\n"
-        "Exit status:\n" +
-        table(ExitStatuses, 7) +
-        "\n"
-        "Without a display, orvanth-render --out show.mp4 renders the show to a video.\n";
+    std::string text = "orvanth " ORVANTH_VERSION ": a real-time show of music and software-rendered scenes\n\n";
+    text += "Usage: orvanth             detect the sound device and play the show\n"
+            "       orvanth ANYTHING    choose the sound device in a dialogue first\n"
+            "       orvanth --help      this text\n"
+            "       orvanth --version   the version\n";
+    text += "\nKeys:\n" + table(ShowKeys, 13);
+    text += "\nEnvironment:\n" + table(EnvironmentVariables, 20);
+    text += "\nExit status:\n" + table(ExitStatuses, 7);
+    text += "\nWithout a display, orvanth-render --out show.mp4 renders the show to a video.\n";
     driverText(DriverText::Output, text.c_str());
     return true;
 }

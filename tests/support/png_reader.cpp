@@ -17,7 +17,8 @@ DecodedPicture decodePng(const std::string& bytes)
     decoder->err_recognition = AV_EF_CRCCHECK | AV_EF_EXPLODE;
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
-    if (avcodec_open2(decoder, codec, nullptr) == 0 && av_new_packet(packet, static_cast<int>(bytes.size())) == 0) {
+    if (avcodec_open2(decoder, codec, nullptr) == 0 &&
+        av_new_packet(packet, static_cast<int>(bytes.size())) == 0) {
         std::copy(bytes.begin(), bytes.end(), packet->data);
         if (avcodec_send_packet(decoder, packet) == 0 && avcodec_receive_frame(decoder, frame) == 0 &&
             (frame->format == AV_PIX_FMT_RGBA || frame->format == AV_PIX_FMT_RGB24)) {
