@@ -6,11 +6,11 @@
 // the same at more length.
 #include "driver/usage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "driver/demo.h"
-#include "platform/platform.h"
 
 #ifndef ORVANTH_VERSION
 #define ORVANTH_VERSION "(version unknown)"
@@ -52,11 +52,15 @@ const UsageLine ExitStatuses[] = {
     {"255", "the sound system failed (\"MIDAS error: ...\")"},
 };
 
-// A table's lines, each name in a column of the given width and a meaning
-// of several lines indented under its first.
+// A table's lines: the names in a column as wide as the longest and two
+// spaces more, each meaning beside its name, the further lines of a
+// meaning indented under its first.
 template <size_t N>
-std::string table(const UsageLine (&lines)[N], size_t width)
+std::string table(const UsageLine (&lines)[N])
 {
+    size_t width = 0;
+    for (const UsageLine& line : lines)
+        width = std::max(width, std::strlen(line.name) + 4);
     std::string text;
     for (const UsageLine& line : lines) {
         std::string name = std::string("  ") + line.name;
@@ -87,9 +91,9 @@ bool printHelpOrVersion(const char* argument)
             "       orvanth ANYTHING    choose the sound device in a dialogue first\n"
             "       orvanth --help      this text\n"
             "       orvanth --version   the version\n";
-    text += "\nKeys:\n" + table(ShowKeys, 13);
-    text += "\nEnvironment:\n" + table(EnvironmentVariables, 20);
-    text += "\nExit status:\n" + table(ExitStatuses, 7);
+    text += "\nKeys:\n" + table(ShowKeys);
+    text += "\nEnvironment:\n" + table(EnvironmentVariables);
+    text += "\nExit status:\n" + table(ExitStatuses);
     text += "\nWithout a display, orvanth-render --out show.mp4 renders the show to a video.\n";
     driverText(DriverText::Output, text.c_str());
     return true;
