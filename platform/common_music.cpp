@@ -3,6 +3,7 @@
 
 #include <libopenmpt/libopenmpt.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -52,8 +53,9 @@ std::string xmDamage(const std::vector<uint8_t>& bytes, bool& isXm)
         at += littleEndian(bytes, at, 4) + littleEndian(bytes, at + 7, 2);
     }
     // Each instrument: its header's size, its samples' count at 27 and
-    // their headers' size at 29; the sample headers, each starting with its
-    // sample's length; then the samples' data.
+    // their headers' size at 29 (never less than the 40 bytes a sample
+    // header holds, whatever a tracker wrote there); the sample headers,
+    // each starting with its sample's length; then the samples' data.
     for (uint32_t i = 1; i <= instruments; ++i) {
         const std::string where = "instrument " + std::to_string(i) + " of " + std::to_string(instruments);
         if (at + 29 > size)
@@ -61,7 +63,7 @@ std::string xmDamage(const std::vector<uint8_t>& bytes, bool& isXm)
         const uint32_t samples = littleEndian(bytes, at + 27, 2);
         if (samples > 0 && at + 33 > size)
             return cut + where;
-        const uint32_t sampleHeader = samples > 0 ? littleEndian(bytes, at + 29, 4) : 0;
+        const uint32_t sampleHeader = samples > 0 ? std::max<uint32_t>(littleEndian(bytes, at + 29, 4), 40) : 0;
         at += littleEndian(bytes, at, 4);
         uint64_t data = 0;
         for (uint32_t k = 0; k < samples; ++k, at += sampleHeader) {

@@ -421,6 +421,9 @@ std::vector<ModuleCase> moduleCases()
         {"truncated in its header", true, fast.substr(0, 70), 255,
          here + "cut short: the file ends after 70 bytes, inside its header\n", ""},
         {"whole, but refused by libopenmpt", true, noChannels, 255, here + "libopenmpt cannot read it: ", ""},
+        {"truncated in its first pattern", true, fast.substr(0, 340), 0, " frames/sec\n",
+         "(velkora.xm in @ (the current folder): cut short: the file ends after 340 bytes, inside pattern 0 of 2; "
+         "the song plays without what is missing\n"},
         {"truncated in its sample data", true, fast.substr(0, fast.size() - 40), 0, " frames/sec\n",
          "(velkora.xm in @ (the current folder): cut short: the file ends after " + cutInSamples +
              " bytes, inside the samples of instrument 1 of 1; the song plays without what is missing\n"},
