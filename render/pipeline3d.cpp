@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "render/framebuffer.h"
+#include "render/show_math.h"
 #include "render/simd.h"
 
 namespace {
@@ -66,12 +67,12 @@ inline int32_t quotient64(int64_t n, int64_t d)
 // Rx(angleX) * Ry(-angleY) * Rz(angleZ) for column vectors.
 void rebuildMatrix(Pipeline3D& pipeline)
 {
-    const double sx = std::sin(static_cast<double>(pipeline.angleX));
-    const double cx = std::cos(static_cast<double>(pipeline.angleX));
-    const double sy = std::sin(static_cast<double>(pipeline.angleY));
-    const double cy = std::cos(static_cast<double>(pipeline.angleY));
-    const double sz = std::sin(static_cast<double>(pipeline.angleZ));
-    const double cz = std::cos(static_cast<double>(pipeline.angleZ));
+    const double sx = showSin(static_cast<double>(pipeline.angleX));
+    const double cx = showCos(static_cast<double>(pipeline.angleX));
+    const double sy = showSin(static_cast<double>(pipeline.angleY));
+    const double cy = showCos(static_cast<double>(pipeline.angleY));
+    const double sz = showSin(static_cast<double>(pipeline.angleZ));
+    const double cz = showCos(static_cast<double>(pipeline.angleZ));
     float* m = pipeline.matrix.m;
     m[0] = static_cast<float>(cy * cz);
     m[1] = static_cast<float>(-cy * sz);

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include "render/show_math.h"
+
 float sweepPhase = 0.0f;
 
 namespace {
@@ -25,8 +27,8 @@ struct CornerAngles {
     {
         for (int j = 0; j < TubeRingCorners; ++j) {
             const double alpha = 30.0 * j * DegreeFactor;
-            sine[j] = std::sin(alpha);
-            cosine[j] = std::cos(alpha);
+            sine[j] = showSin(alpha);
+            cosine[j] = showCos(alpha);
         }
     }
 };
@@ -42,18 +44,18 @@ inline float single(double value)
 PathPoint spherePath(float u, float v)
 {
     const double theta = u * DegreeFactor;
-    const double phi = DegreeFactor * (u + 90.0 * std::sin(3.0 * v * DegreeFactor));
-    const double cosPhi = std::cos(phi);
-    return PathPoint{single(120.0 * cosPhi * std::cos(theta)), single(120.0 * cosPhi * std::sin(theta)),
-                     single(120.0 * std::sin(phi))};
+    const double phi = DegreeFactor * (u + 90.0 * showSin(3.0 * v * DegreeFactor));
+    const double cosPhi = showCos(phi);
+    return PathPoint{single(120.0 * cosPhi * showCos(theta)), single(120.0 * cosPhi * showSin(theta)),
+                     single(120.0 * showSin(phi))};
 }
 
 PathPoint ringPath(float u, float v, float w)
 {
-    const double radius = 90.0 + 15.0 * std::sin(5.0 * v * DegreeFactor) + 20.0 * std::cos(w * DegreeFactor);
+    const double radius = 90.0 + 15.0 * showSin(5.0 * v * DegreeFactor) + 20.0 * showCos(w * DegreeFactor);
     const double turn = 2.0 * u * DegreeFactor;
-    return PathPoint{single(radius * std::cos(turn)), single(radius * std::sin(turn)),
-                     single(80.0 * std::sin(5.0 * u * DegreeFactor))};
+    return PathPoint{single(radius * showCos(turn)), single(radius * showSin(turn)),
+                     single(80.0 * showSin(5.0 * u * DegreeFactor))};
 }
 
 void ringWorldCorners(const PathPoint& p, const PathPoint& q, double radius,
@@ -98,7 +100,7 @@ void buildTubeRings(const Pipeline3D& pipeline, PathFunction path, const void* c
     for (int i = 0; i < TubeRingCount; ++i) {
         const float s = static_cast<float>(1 + 4 * i);
         const PathPoint centre = path(s, context);
-        const double radius = 20.0 + 10.0 * std::sin((s + t) * DegreeFactor);
+        const double radius = 20.0 + 10.0 * showSin((s + t) * DegreeFactor);
         ringWorldCorners(centre, previous, radius, corners);
         ProjectedVertex* ring = rings.corner[i];
         for (int j = 0; j < TubeRingCorners; ++j)

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "render/framebuffer.h"
+#include "render/show_math.h"
 #include "scenes/image_plasma.h"
 #include "scenes/plasma_store.h"
 
@@ -90,7 +91,7 @@ void bluePlasmaInit()
                 squared == 0 ? 0
                              : static_cast<uint8_t>(static_cast<int>(2000.0 / std::sqrt(static_cast<double>(squared))) & 0xFF);
             // Single precision before scaling: the diagonals' values depend on it.
-            const float theta = static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
+            const float theta = static_cast<float>(showAtan2(static_cast<double>(y), static_cast<double>(x)));
             const double raw = static_cast<double>(theta) * 256.0 * 0.3183098861837907 + 128.0;
             PlasmaAngleTable[i] = static_cast<uint8_t>(static_cast<int>(raw) & 0xFF);
         }
@@ -224,7 +225,7 @@ void waveBars()
     int e = 0;  // alternates from bar to bar: blue above on the even bars
     for (int k = 0; k < 15; ++k) {
         const int x0 = 480 + 10 * k;
-        const int y = static_cast<int>(310.0 + 20.0 * std::sin((a + 10 * k) * 0.017453292519943295));
+        const int y = static_cast<int>(310.0 + 20.0 * showSin((a + 10 * k) * 0.017453292519943295));
         fillBounds(x0, 280, x0 + 8, y - 2, colours[e]);
         fillBounds(x0, y - 2, x0 + 8, y + 2, ColourWhite);
         e = 1 - e;

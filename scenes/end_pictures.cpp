@@ -12,6 +12,7 @@
 
 #include "driver/images.h"
 #include "render/framebuffer.h"
+#include "render/show_math.h"
 #include "scenes/retrace.h"
 
 namespace {
@@ -37,8 +38,8 @@ void circleTablesInit()
         // The signs of the entries that should be exactly zero follow the
         // rounding of this product, and the checkerboard's squares follow them.
         const double alpha = n * 0.15707963267948966;
-        CircleSinTable[n] = static_cast<float>(60.0 * std::sin(alpha));
-        CircleCosTable[n] = static_cast<float>(60.0 * std::cos(alpha));
+        CircleSinTable[n] = static_cast<float>(60.0 * showSin(alpha));
+        CircleCosTable[n] = static_cast<float>(60.0 * showCos(alpha));
     }
 }
 

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "render/framebuffer.h"
+#include "render/show_math.h"
 #include "render/simd.h"
 
 namespace {
@@ -90,10 +91,10 @@ void placeMesh()
                 n.y = static_cast<float>(MeshCell * i);
             } else {
                 const double p1 = phase1, p2 = phase2, p3 = phase3, p4 = phase4;
-                n.x = static_cast<float>(MeshCell * j + 0.4 * std::sin(p3 - j) * std::cos(p3 + i) *
-                                                            std::sin(p1 - i) * std::cos(p1 + j));
-                n.y = static_cast<float>(MeshCell * i + 0.2 * std::sin(p2 - j) * std::cos(p4 + i) *
-                                                            std::sin(p4 - i) * std::cos(p2 + j));
+                n.x = static_cast<float>(MeshCell * j + 0.4 * showSin(p3 - j) * showCos(p3 + i) *
+                                                            showSin(p1 - i) * showCos(p1 + j));
+                n.y = static_cast<float>(MeshCell * i + 0.2 * showSin(p2 - j) * showCos(p4 + i) *
+                                                            showSin(p4 - i) * showCos(p2 + j));
             }
             n.vx = 0;
             n.vy = 0;
@@ -142,9 +143,9 @@ void buildCoolingMap()
 {
     uint8_t* cell = CoolingMap;
     for (int y = 0; y < FlameFieldHeight; ++y) {
-        const double across = std::cos(y * 0.015707963267948967);
+        const double across = showCos(y * 0.015707963267948967);
         for (int x = 0; x < W; ++x)
-            *cell++ = static_cast<uint8_t>(std::abs(static_cast<int>(16 * (std::sin(x * 0.019634954084936207) * across))));
+            *cell++ = static_cast<uint8_t>(std::abs(static_cast<int>(16 * (showSin(x * 0.019634954084936207) * across))));
     }
     // Ascending on purpose: the last 2000 cells read the CoolingMap's own,
     // already updated, first rows through the block.
@@ -168,8 +169,8 @@ void buildRamps()
         BlueWords[j] = rgb565(BlueRamp[j]);
     }
     for (int c = 0; c < SparkAngles; ++c) {
-        SparkSine[c] = std::sin(c * DegreeToRadian);
-        SparkCosine[c] = std::cos(c * DegreeToRadian);
+        SparkSine[c] = showSin(c * DegreeToRadian);
+        SparkCosine[c] = showCos(c * DegreeToRadian);
     }
 }
 
@@ -395,9 +396,9 @@ SparkPoint sparkPosition(int clock, int index)
     const int c = clock + index;
     const double alpha = 360 * SparkSine[c] * SparkCosine[clock] + clock;
     const double beta = 360 * SparkCosine[c] * SparkSine[clock];
-    const double rho = 50 * std::cos(beta * DegreeToRadian);
-    return {static_cast<int>(rho * std::cos(alpha * DegreeToRadian) + 80),
-            static_cast<int>(rho * std::sin(alpha * DegreeToRadian) + 100)};
+    const double rho = 50 * showCos(beta * DegreeToRadian);
+    return {static_cast<int>(rho * showCos(alpha * DegreeToRadian) + 80),
+            static_cast<int>(rho * showSin(alpha * DegreeToRadian) + 100)};
 }
 
 uint8_t* flamePanelsHeatField() { return HeatField; }

@@ -23,6 +23,7 @@
 
 #include "driver/images.h"
 #include "render/framebuffer.h"
+#include "render/show_math.h"
 #include "scenes/plasma_store.h"
 
 uint8_t* HalfSineTable = nullptr;
@@ -85,7 +86,7 @@ void imagePlasmaInit()
         for (int x = -160; x < 160; ++x, ++i) {
             // The angle goes through single precision before it is scaled:
             // the table's values on the diagonals depend on that rounding.
-            const float theta = static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
+            const float theta = static_cast<float>(showAtan2(static_cast<double>(y), static_cast<double>(x)));
             const double raw = static_cast<double>(theta) * 128.0 * 0.3183098861837907 + 64.0;
             AngleTable[i] = static_cast<uint8_t>(static_cast<int>(raw) & 0xFF);
             RadiusTable[i] = static_cast<uint8_t>(static_cast<int>(std::sqrt(static_cast<double>(x * x + y * y))) & 0xFF);
@@ -93,7 +94,7 @@ void imagePlasmaInit()
     }
 
     for (int k = 0; k < 256; ++k)
-        HalfSineTable[k] = static_cast<uint8_t>(std::abs(static_cast<int>(std::sin(k * 0.01227184630308513) * 255.0)));
+        HalfSineTable[k] = static_cast<uint8_t>(std::abs(static_cast<int>(showSin(k * 0.01227184630308513) * 255.0)));
 
     std::vector<int> numberOf(256 * 256, -1);
     Pairs.clear();
