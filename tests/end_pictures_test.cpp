@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/images.h"
+#include "render/show_math.h"
 #include "scenes/end_pictures.h"
 #include "support/frame_checksum.h"
 #include "support/frame_fixture.h"
@@ -61,7 +62,7 @@ TEST_F(EndPictures, CircleTablesHaveTheirSigns)
     }
     EXPECT_EQ(circleSinTable()[10], 60.0f);
     EXPECT_EQ(circleCosTable()[0], 60.0f);
-    EXPECT_EQ(circleSinTable()[5], static_cast<float>(60.0 * std::sin(5 * 0.15707963267948966)));
+    EXPECT_EQ(circleSinTable()[5], static_cast<float>(60.0 * showSin(5 * 0.15707963267948966)));
 }
 
 // Lengths of the runs of equal pixels along a line of the checker window.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/pipeline3d.h"
+#include "render/show_math.h"
 #include "support/frame_fixture.h"
 
 namespace {
@@ -363,10 +364,10 @@ TEST(ProjectPoint, PositiveYAngleTurnsPlusXAwayFromTheViewer)
     Pipeline3D pipeline;
     pipelineInit(pipeline, 0.01f);
     advanceRotation(pipeline, 0.0f, 0.5f, 0.0f);
-    EXPECT_EQ(pipeline.matrix.m[2], static_cast<float>(-std::sin(0.5)));
+    EXPECT_EQ(pipeline.matrix.m[2], static_cast<float>(-showSin(0.5)));
     const ScreenVertex v = projectPoint(pipeline, 100, 0, 0, 200, 100);
-    EXPECT_FLOAT_EQ(v.depth, static_cast<float>(200 + 100 * std::sin(0.5)));
-    EXPECT_FLOAT_EQ(v.x, static_cast<float>(100 * std::cos(0.5) * (100 / v.depth) + 320));
+    EXPECT_FLOAT_EQ(v.depth, static_cast<float>(200 + 100 * showSin(0.5)));
+    EXPECT_FLOAT_EQ(v.x, static_cast<float>(100 * showCos(0.5) * (100 / v.depth) + 320));
     EXPECT_EQ(v.y, 240.0f);
 }
 

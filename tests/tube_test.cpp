@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "render/show_math.h"
 #include "render/tube.h"
 #include "support/frame_fixture.h"
 
@@ -44,8 +45,8 @@ TEST(TubePaths, StartPoints)
     // A quarter of s on the sphere path, with the latitude lead at v = 30
     // (sin 90 degrees, short of exactly 1 through the shortened factor).
     const PathPoint lead = spherePath(90, 30);
-    const double phi = DegreeFactor * (90 + 90 * std::sin(90 * DegreeFactor));
-    EXPECT_FLOAT_EQ(lead.z, static_cast<float>(120 * std::sin(phi)));
+    const double phi = DegreeFactor * (90 + 90 * showSin(90 * DegreeFactor));
+    EXPECT_FLOAT_EQ(lead.z, static_cast<float>(120 * showSin(phi)));
 }
 
 TEST(TubeRings, EveryRingIsACircleOfTheTubeRadiusAroundItsCentre)
@@ -59,7 +60,7 @@ TEST(TubeRings, EveryRingIsACircleOfTheTubeRadiusAroundItsCentre)
             for (int i = 0; i < TubeRingCount; ++i) {
                 const float s = static_cast<float>(1 + 4 * i);
                 const PathPoint centre = path == 0 ? spherePath(s, v) : ringPath(s, v, breath);
-                const double radius = 20 + 10 * std::sin((s + v) * DegreeFactor);
+                const double radius = 20 + 10 * showSin((s + v) * DegreeFactor);
                 PathPoint corners[TubeRingCorners];
                 ringWorldCorners(centre, previous, radius, corners);
                 for (int j = 0; j < TubeRingCorners; ++j)
@@ -81,7 +82,7 @@ TEST(TubeRings, FirstRingAtPhaseZero)
     const PathPoint p = spherePath(1, 0);
     EXPECT_NEAR(distance(p, PathPoint{0, 0, 0}), 120.0, 1e-4);
     PathPoint corners[TubeRingCorners];
-    const double radius = 20 + 10 * std::sin(1 * DegreeFactor);
+    const double radius = 20 + 10 * showSin(1 * DegreeFactor);
     ringWorldCorners(p, spherePath(0, 0), radius, corners);
     for (const PathPoint& w : corners)
         EXPECT_NEAR(distance(w, p), 20.1745, 1e-3);

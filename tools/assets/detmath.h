@@ -1,57 +1,23 @@
-// detmath.h - sine, cosine, exponential and logarithm computed by the asset
-// tool itself, so that the pictures and the synthesised instruments come out
-// as the same bytes with any C library: only IEEE additions, multiplications,
-// divisions and exact operations (floor, ldexp, frexp, sqrt) are used.
+// detmath.h - the asset tool's maths, the same bytes with any C library:
+// sine and cosine are the show's own correctly rounded ones
+// (render/show_math.h); the exponential and logarithm are computed here
+// with IEEE additions, multiplications, divisions and exact operations
+// (floor, ldexp, frexp) alone.
 #pragma once
 #include <cmath>
 #include <cstdint>
+
+#include "render/show_math.h"
 
 constexpr double DetPi = 3.14159265358979323846;
 
 inline void detSinCos(double x, double& s, double& c)
 {
-    // x = k*pi/2 + r with |r| <= pi/4, Cody-Waite split of pi/2.
-    const double halfPiHi = 1.5707963267341256;
-    const double halfPiLo = 6.077100506506192e-11;
-    double k = std::floor(x * 0.6366197723675814 + 0.5);
-    double r = (x - k * halfPiHi) - k * halfPiLo;
-    double r2 = r * r;
-    double sr = r, cr = 1.0, term = r, termC = 1.0;
-    for (int n = 1; n <= 10; n++) {
-        term = -term * r2 / double((2 * n) * (2 * n + 1));
-        termC = -termC * r2 / double((2 * n - 1) * (2 * n));
-        sr = sr + term;
-        cr = cr + termC;
-    }
-    int64_t q = int64_t(k) & 3;
-    if (k < 0)
-        q = (4 - ((int64_t(-k)) & 3)) & 3;
-    switch (q) {
-    case 0:
-        s = sr;
-        c = cr;
-        break;
-    case 1:
-        s = cr;
-        c = -sr;
-        break;
-    case 2:
-        s = -sr;
-        c = -cr;
-        break;
-    default:
-        s = -cr;
-        c = sr;
-        break;
-    }
+    s = showSin(x);
+    c = showCos(x);
 }
 
-inline double detSin(double x)
-{
-    double s, c;
-    detSinCos(x, s, c);
-    return s;
-}
+inline double detSin(double x) { return showSin(x); }
 
 inline double detExp(double x)
 {
