@@ -788,14 +788,23 @@ constexpr double HalfPi = 1.5707963267948966;
 constexpr double QuarterPi = 0.7853981633974483;
 constexpr double ThreeQuarterPi = 2.356194490192345;
 
+// The nearest integer to 0 <= v < 2^31, halves upwards, decided exactly
+// (v + 0.5 could round up to the next integer and break the exactness of
+// the difference with the table point).
+inline int nearestStep(double v)
+{
+    const int i = static_cast<int>(v);
+    return v - i >= 0.5 ? i + 1 : i;
+}
+
 // sin r or cos r, r = rh + rl, |r| <= pi/4 + 2^-30, as h + l with h = fl(h + l).
 Pair sinCosKernel(double rh, double rl, bool cosine, const Tables& t)
 {
     const bool negative = rh < 0;
     const double a = negative ? -rh : rh;
     const double tl = negative ? -rl : rl;
-    const int i = static_cast<int>(a * SineSteps + 0.5);
-    const double th = a - i * (1.0 / SineSteps);  // exact
+    const int i = nearestStep(a * SineSteps);
+    const double th = a - i * (1.0 / SineSteps);  // exact: a >= i/1024
     const double z = th * th;
     const double ps = th * z * (-1.0 / 6 + z * (1.0 / 120 - z * (1.0 / 5040)));  // sin th - th
     const double pc = z * (-0.5 + z * (1.0 / 24 - z * (1.0 / 720)));             // cos th - 1
@@ -918,12 +927,12 @@ double showAtan2(double y, double x)
     const double th = sa / sb;
     const Pair p = twoProduct(th, sb);
     const double tl = ((sa - p.hi) - p.lo) / sb;
-    const int j = static_cast<int>(th * AtanSteps + 0.5);
+    const int j = nearestStep(th * AtanSteps);
     double uh = th, ul = tl;
     if (j != 0) {
         // u = (t - c) / (1 + t c), c = j/256.
         const double c = j * (1.0 / AtanSteps);
-        const double nh = th - c;  // exact
+        const double nh = th - c;  // exact: th >= c/2
         const Pair d = twoProduct(th, c);
         const Pair dh = fastTwoSum(1.0, d.hi);
         const double dl = dh.lo + (d.lo + tl * c);

@@ -1,13 +1,14 @@
 #!/bin/sh
 # Installs the Debian packages the show, its tools and its tests need (the
 # display tests run the show on Xvfb, with and without openbox, driven by
-# xdotool and photographed with xwd).
+# xdotool and photographed with xwd; MPFR is the reference of the maths
+# tests).
 # Only what is missing is installed; sudo is used only when not root.
 set -e
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 PACKAGES="cmake g++ make pkg-config libsdl2-dev libopenmpt-dev libjpeg62-turbo-dev zlib1g-dev \
-libgtest-dev libgmock-dev googletest libbenchmark-dev \
+libgtest-dev libgmock-dev googletest libbenchmark-dev libmpfr-dev \
 libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg xmp clang libclang-rt-dev time \
 libx11-dev xvfb openbox xdotool x11-apps x11-utils \
 dpkg-dev file lintian desktop-file-utils emscripten chromium"
@@ -21,7 +22,7 @@ command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES nodejs npm"
 if [ "$(dpkg --print-architecture)" = amd64 ]; then
     PACKAGES="$PACKAGES g++-aarch64-linux-gnu qemu-user-static"
     for p in libjpeg62-turbo-dev zlib1g-dev libopenmpt-dev libgtest-dev libgmock-dev libsdl2-dev \
-             libavformat-dev libavcodec-dev libswscale-dev libavutil-dev; do
+             libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libmpfr-dev; do
         PACKAGES="$PACKAGES $p:arm64"
     done
     if ! dpkg --print-foreign-architectures | grep -qx arm64; then
