@@ -4,6 +4,11 @@
 # of that in the sanitizer build and a hundredth under the emulator; the
 # tests that run the whole show in a forked child are left out there (see
 # ORVANTH_TEST_FILTER).
+# The maths have no vector code: the scalar build leaves these tests to
+# the others.
+if(NOT ORVANTH_SIMD)
+  return()
+endif()
 pkg_check_modules(MPFR REQUIRED IMPORTED_TARGET mpfr)
 set(ORVANTH_MATH_RANDOM_COUNT 10000000)
 if(ORVANTH_SANITIZE)
@@ -26,3 +31,6 @@ if(ORVANTH_RUN)
 endif()
 gtest_discover_tests(orvanth_math_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 120
   TEST_FILTER ${ORVANTH_MATH_TEST_FILTER} PROPERTIES TIMEOUT 900)
+
+# No other maths function of the platform in the core.
+add_test(NAME PlatformMathsCheck COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/platform_maths_check.sh ${CMAKE_SOURCE_DIR})
