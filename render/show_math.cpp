@@ -478,6 +478,62 @@ void sinCosSeries(const Fixed& r, uint64_t er, Fixed& sine, uint64_t& sineError,
     subtract(cosine, cosPlus, cosMinus);
 }
 
+// 2/pi with lg limbs below the point, truncated (within 2 units), from pi
+// with lg + 1 limbs below the point.
+void twoOverPiFrom(Fixed& twoOverPi, int lg, const Fixed& pi)
+{
+    const int lp = lg + 1;
+    uint32_t two[MaxLimbs];
+    for (int i = 0; i < lp; ++i)
+        two[i] = 0;
+    two[lp] = 2;
+    divide(twoOverPi, lg + 1, two, lp + 1, pi.limb, lp + 1);
+}
+
+// pi and 2/pi at the precision of the first levels, computed once: the
+// accurate path of arguments up to 2^160 at 128 bits (2^32 at 256) takes
+// them from here. Shorter forms are their top limbs.
+constexpr int CachedLimbs = 16;
+struct SlowConstants {
+    Fixed pi;  // CachedLimbs limbs, within piError units
+    uint64_t piError;
+    Fixed twoOverPi;  // CachedLimbs limbs: floor(2/pi 2^(32 (CachedLimbs - 1)))
+};
+
+SlowConstants buildSlowConstants()
+{
+    SlowConstants c;
+    Fixed longer;
+    computePi(longer, CachedLimbs + 1);
+    twoOverPiFrom(c.twoOverPi, CachedLimbs - 1, longer);
+    c.piError = computePi(c.pi, CachedLimbs);
+    return c;
+}
+
+const SlowConstants& slowConstants()
+{
+    static const SlowConstants built = buildSlowConstants();
+    return built;
+}
+
+// The top n limbs of v (v.n >= n): a truncation, within one more unit.
+void topLimbs(Fixed& r, const Fixed& v, int n)
+{
+    r.n = n;
+    for (int i = 0; i < n; ++i)
+        r.limb[i] = v.limb[i + v.n - n];
+}
+
+// pi with n limbs; returns its error bound.
+uint64_t piWith(Fixed& pi, int n)
+{
+    const SlowConstants& c = slowConstants();
+    if (n > CachedLimbs)
+        return computePi(pi, n);
+    topLimbs(pi, c.pi, n);
+    return n == CachedLimbs ? c.piError : 2;
+}
+
 // |x| = k pi/2 + r: the quadrant k mod 4 and |r| with its error and sign.
 void reduce(double ax, int n, Fixed& r, uint64_t& er, int& quadrant, bool& negative)
 {
@@ -496,12 +552,11 @@ void reduce(double ax, int n, Fixed& r, uint64_t& er, int& quadrant, bool& negat
     const int lg = fraction + 3 + high;  // limbs of 2/pi below the point
     const int lp = lg + 1;
     Fixed pi, twoOverPi;
-    computePi(pi, lp + 1);
-    uint32_t two[MaxLimbs];
-    for (int i = 0; i < lp; ++i)
-        two[i] = 0;
-    two[lp] = 2;
-    divide(twoOverPi, lg + 1, two, lp + 1, pi.limb, lp + 1);
+    piWith(pi, lp + 1);
+    if (lg + 1 <= CachedLimbs)
+        topLimbs(twoOverPi, slowConstants().twoOverPi, lg + 1);
+    else
+        twoOverPiFrom(twoOverPi, lg, pi);
     // y = x 2/pi = m W 2^(e - 32 lg): the product as an integer.
     uint32_t y[MaxLimbs + 3];
     const uint64_t mParts[2] = {m & 0xFFFFFFFFu, m >> 32};
@@ -670,7 +725,7 @@ double accurateAtan(double a, double b, int base, bool minus, bool negative)
         }
         if (base != 0) {
             Fixed pi;
-            uint64_t ep = computePi(pi, n);
+            uint64_t ep = piWith(pi, n);
             if (base == 1) {
                 shiftRight(pi, 1);
                 ep = ep / 2 + 1;
@@ -698,7 +753,7 @@ constexpr int SinePoints = 404;  // i up to 402 (|r| <= pi/4 + 2^-30)
 constexpr int AtanSteps = 256;   // table points j/256, j = 0..256
 
 struct Tables {
-    double sinHi[SinePoints], sinLo[SinePoints], cosHi[SinePoints], cosLo[SinePoints];
+    double sinCos[SinePoints][4];  // sin i/512 (hi, lo), cos i/512 (hi, lo)
     double atanHi[AtanSteps + 1], atanLo[AtanSteps + 1];
     double halfPiHi, halfPiLo;
     double halfPi1, halfPi2, halfPi3, halfPi4;  // 33, 33, 33 and 53 bits of pi/2
@@ -751,8 +806,8 @@ Tables buildTables()
     clear(s, n);
     setInteger(c, n, 1);
     for (int i = 0; i < SinePoints; ++i) {
-        toPair(s, t.sinHi[i], t.sinLo[i]);
-        toPair(c, t.cosHi[i], t.cosLo[i]);
+        toPair(s, t.sinCos[i][0], t.sinCos[i][1]);
+        toPair(c, t.sinCos[i][2], t.sinCos[i][3]);
         multiply(a, s, ch);
         multiply(b, c, sh);
         Fixed nextSine;
@@ -770,7 +825,8 @@ Tables buildTables()
     return t;
 }
 
-const Tables& tables()
+// Inlined into the fast paths: the guard is one load and one test.
+[[gnu::always_inline]] inline const Tables& tables()
 {
     static const Tables built = buildTables();
     return built;
@@ -788,55 +844,49 @@ constexpr double HalfPi = 1.5707963267948966;
 constexpr double QuarterPi = 0.7853981633974483;
 constexpr double ThreeQuarterPi = 2.356194490192345;
 
-// The nearest integer to 0 <= v < 2^31, halves upwards, decided exactly
-// (v + 0.5 could round up to the next integer and break the exactness of
-// the difference with the table point).
+// The nearest integer to 0 <= v < 2^31 (halves either way). v + 0.5 can
+// round up to the next integer; the correction keeps v >= i - 1/2, so that
+// the difference with the table point stays exact.
 inline int nearestStep(double v)
 {
-    const int i = static_cast<int>(v);
-    return v - i >= 0.5 ? i + 1 : i;
+    const int i = static_cast<int>(v + 0.5);
+    return i - (v < i - 0.5 ? 1 : 0);
 }
 
-// sin r or cos r, r = rh + rl, |r| <= pi/4 + 2^-30, as h + l with h = fl(h + l).
+// sin r (cosine false) or cos r, r = rh + rl, |r| <= pi/4 + 2^-30, as h + l
+// with h = fl(h + l). With a = i/512 and t = r - a (|t| <= 2^-10):
+//   sin(a + t) = S + C t + S (cos t - 1) + C (sin t - t)
+//   cos(a + t) = C - S t + C (cos t - 1) - S (sin t - t)
+// both P + Q t + P (cos t - 1) + Q (sin t - t) with (P, Q) = (S, C) or
+// (C, -S), so that neither the quadrant nor the function takes a branch.
 Pair sinCosKernel(double rh, double rl, bool cosine, const Tables& t)
 {
-    const bool negative = rh < 0;
-    const double a = negative ? -rh : rh;
-    const double tl = negative ? -rl : rl;
+    const double sign = rh < 0 ? -1.0 : 1.0;
+    const double a = sign * rh;
+    const double tl = sign * rl;
     const int i = nearestStep(a * SineSteps);
     const double th = a - i * (1.0 / SineSteps);  // exact: a >= i/1024
     const double z = th * th;
     const double ps = th * z * (-1.0 / 6 + z * (1.0 / 120 - z * (1.0 / 5040)));  // sin th - th
     const double pc = z * (-0.5 + z * (1.0 / 24 - z * (1.0 / 720)));             // cos th - 1
-    Pair v;
-    if (i == 0) {
-        v = cosine ? fastTwoSum(1.0, pc - th * tl) : fastTwoSum(th, tl + ps);
-    } else {
-        const double S = t.sinHi[i], Sl = t.sinLo[i], C = t.cosHi[i], Cl = t.cosLo[i];
-        if (!cosine) {
-            // sin(a + t) = S + C t + S (cos t - 1) + C (sin t - t)
-            const Pair p = twoProduct(C, th);
-            const Pair h = twoSum(S, p.hi);
-            const double small = Sl + Cl * th + (C - S * th) * tl + p.lo + C * ps + S * pc;
-            v = fastTwoSum(h.hi, h.lo + small);
-        } else {
-            // cos(a + t) = C - S t + C (cos t - 1) - S (sin t - t)
-            const Pair p = twoProduct(S, th);
-            const Pair h = twoSum(C, -p.hi);
-            const double small = Cl - Sl * th - (S + C * th) * tl - p.lo - S * ps + C * pc;
-            v = fastTwoSum(h.hi, h.lo + small);
-        }
-    }
-    if (negative && !cosine) {
-        v.hi = -v.hi;
-        v.lo = -v.lo;
-    }
-    return v;
+    const double* entry = t.sinCos[i];
+    const int pAt = cosine ? 2 : 0;
+    const double qSign = cosine ? -1.0 : 1.0;
+    const double P = entry[pAt], Pl = entry[pAt + 1];
+    const double Q = qSign * entry[2 - pAt], Ql = qSign * entry[3 - pAt];
+    // tl moves t: its effect is (Q - P th) tl to first order.
+    const Pair p = twoProduct(Q, th);
+    const Pair h = twoSum(P, p.hi);
+    const double small = Pl + Ql * th + (Q - P * th) * tl + p.lo + Q * ps + P * pc;
+    const Pair v = fastTwoSum(h.hi, h.lo + small);
+    // sin is odd, cos even.
+    const double outward = cosine ? 1.0 : sign;
+    return {outward * v.hi, outward * v.lo};
 }
 
 double sinOrCos(double x, bool cosine)
 {
-    const double ax = x < 0 ? -x : x;
+    const double ax = std::fabs(x);
     if (!(ax <= 0x1p20)) {
         if (!(ax <= 1.7976931348623157e308))
             return x - x;  // NaN for infinities and NaN
@@ -894,7 +944,7 @@ double showAtan2(double y, double x)
     if (x != x || y != y)
         return x + y;
     const bool negative = std::signbit(y);
-    const double ax = x < 0 ? -x : x, ay = y < 0 ? -y : y;
+    const double ax = std::fabs(x), ay = std::fabs(y);
     constexpr double Infinity = std::numeric_limits<double>::infinity();
     if (ay == 0)
         return x > 0 || (x == 0 && !std::signbit(x)) ? y : (negative ? -Pi : Pi);
