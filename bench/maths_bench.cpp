@@ -4,7 +4,7 @@
 // The arguments are recorded in the order the show passes them: the scenes'
 // set-up (their tables) and then 300 frames of each scene, the whole lot
 // once per benchmark iteration. BM_Show* and BM_Libc* of one function run
-// the same list; "ns_per_call" is the figure to compare. Run with
+// the same list; "per_call" is the figure to compare. Run with
 // --benchmark_enable_random_interleaving=true --benchmark_repetitions=N so
 // that the two alternate on a shared machine.
 #include <benchmark/benchmark.h>
@@ -32,6 +32,14 @@ void record(ShowMathFunction f, double a, double b)
     }
 }
 
+// "per_call": seconds per call (printed as 21.3n for 21.3 ns).
+void perCallCounter(benchmark::State& state, size_t calls)
+{
+    state.counters["per_call"] = benchmark::Counter(static_cast<double>(calls),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
 template <typename Function>
 void perCall(benchmark::State& state, const std::vector<double>& arguments, Function f)
 {
@@ -41,9 +49,7 @@ void perCall(benchmark::State& state, const std::vector<double>& arguments, Func
             sum += f(x);
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(arguments.size()) * 1e-9,
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    perCallCounter(state, arguments.size());
 }
 
 template <typename Function>
@@ -55,9 +61,7 @@ void perCallPairs(benchmark::State& state, Function f)
             sum += f(arcTangentY[i], arcTangentX[i]);
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(arcTangentY.size()) * 1e-9,
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    perCallCounter(state, arcTangentY.size());
 }
 
 void BM_ShowSin(benchmark::State& state) { perCall(state, sineArguments, [](double x) { return showSin(x); }); }

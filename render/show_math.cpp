@@ -116,19 +116,17 @@ inline double fromBits(uint64_t b)
     return v;
 }
 
-// The rounding test. h = fl(h + l), |h| normal, and the exact value v within
-// e of h + l: true when every such v rounds to h. The halves of the gaps
-// above and below |h| are exact; each difference with l is exact or within
-// 2^-52 of itself, which the factor on e covers.
+// The rounding test. h = fl(h + l), 2^-960 < |h| < 2^1023, and the exact
+// value v within e of h + l: true when every such v rounds to h, that is
+// when |l| + e is below half the gap from h to its neighbours (2^-53 of
+// h's binade, half that below a power of two). fl(|l| + e) times the
+// factor is above |l| + e, so the test errs only on the safe side.
 inline bool roundsToHigh(double h, double l, double e)
 {
     const uint64_t magnitude = bitsOf(h) & 0x7FFFFFFFFFFFFFFFull;
-    const double m = fromBits(magnitude);
-    const double gapUp = fromBits(magnitude + 1) - m;
-    const double gapDown = m - fromBits(magnitude - 1);
-    const double outward = h < 0 ? -l : l;
-    const double margin = e * 1.0000000000000009;
-    return margin < 0.5 * gapUp - outward && margin < 0.5 * gapDown + outward;
+    const double halfGap = fromBits((magnitude & 0x7FF0000000000000ull) - (53ull << 52));
+    const double limit = (magnitude & 0xFFFFFFFFFFFFFull) ? halfGap : 0.5 * halfGap;
+    return (std::fabs(l) + e) * 1.0000000000000009 < limit;
 }
 
 // ---------------------------------------------------------------------------
@@ -844,13 +842,14 @@ constexpr double HalfPi = 1.5707963267948966;
 constexpr double QuarterPi = 0.7853981633974483;
 constexpr double ThreeQuarterPi = 2.356194490192345;
 
-// The nearest integer to 0 <= v < 2^31 (halves either way). v + 0.5 can
-// round up to the next integer; the correction keeps v >= i - 1/2, so that
-// the difference with the table point stays exact.
+// The integer nearest to 0 <= v < 2^51, exactly (ties to even): adding
+// and taking away 1.5 2^52 rounds v once, to the integers. |v - i| <= 1/2
+// keeps the difference with the table point exact (v + 0.5 could round up
+// to the next integer).
 inline int nearestStep(double v)
 {
-    const int i = static_cast<int>(v + 0.5);
-    return i - (v < i - 0.5 ? 1 : 0);
+    constexpr double Shifter = 0x1.8p52;
+    return static_cast<int>((v + Shifter) - Shifter);
 }
 
 // sin r (cosine false) or cos r, r = rh + rl, |r| <= pi/4 + 2^-30, as h + l
@@ -861,7 +860,7 @@ inline int nearestStep(double v)
 // (C, -S), so that neither the quadrant nor the function takes a branch.
 Pair sinCosKernel(double rh, double rl, bool cosine, const Tables& t)
 {
-    const double sign = rh < 0 ? -1.0 : 1.0;
+    const double sign = std::copysign(1.0, rh);
     const double a = sign * rh;
     const double tl = sign * rl;
     const int i = nearestStep(a * SineSteps);
@@ -914,10 +913,11 @@ double sinOrCos(double x, bool cosine)
         reductionError = ReductionBound;
     }
     const Pair v = sinCosKernel(rh, rl, cosine != ((quadrant & 1) != 0), t);
-    const bool negative = cosine ? (quadrant == 1 || quadrant == 2) : quadrant >= 2;
-    const double e = SinCosBound * (v.hi < 0 ? -v.hi : v.hi) + reductionError;
+    // sin: +sin r, +cos r, -sin r, -cos r; cos: +cos r, -sin r, -cos r, +sin r.
+    static constexpr double QuadrantSign[2][4] = {{1, 1, -1, -1}, {1, -1, -1, 1}};
+    const double e = SinCosBound * std::fabs(v.hi) + reductionError;
     if (roundsToHigh(v.hi, v.lo, e))
-        return negative ? -v.hi : v.hi;
+        return QuadrantSign[cosine][quadrant] * v.hi;
     return accurateSinCos(x, cosine);
 }
 
@@ -986,9 +986,12 @@ double showAtan2(double y, double x)
         const Pair d = twoProduct(th, c);
         const Pair dh = fastTwoSum(1.0, d.hi);
         const double dl = dh.lo + (d.lo + tl * c);
-        uh = nh / dh.hi;
+        // One division: uh need not be the rounded quotient, the residual
+        // (exact up to its last two terms) carries the rest into ul.
+        const double inverse = 1.0 / dh.hi;
+        uh = nh * inverse;
         const Pair q = twoProduct(uh, dh.hi);
-        ul = ((((nh - q.hi) - q.lo) + tl) - uh * dl) / dh.hi;
+        ul = ((((nh - q.hi) - q.lo) + tl) - uh * dl) * inverse;
     }
     const double z = uh * uh;
     const double small = (ul - ul * z) + uh * z * (-1.0 / 3 + z * (0.2 + z * (-1.0 / 7 + z * (1.0 / 9))));
