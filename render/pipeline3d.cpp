@@ -67,12 +67,10 @@ inline int32_t quotient64(int64_t n, int64_t d)
 // Rx(angleX) * Ry(-angleY) * Rz(angleZ) for column vectors.
 void rebuildMatrix(Pipeline3D& pipeline)
 {
-    const double sx = showSin(static_cast<double>(pipeline.angleX));
-    const double cx = showCos(static_cast<double>(pipeline.angleX));
-    const double sy = showSin(static_cast<double>(pipeline.angleY));
-    const double cy = showCos(static_cast<double>(pipeline.angleY));
-    const double sz = showSin(static_cast<double>(pipeline.angleZ));
-    const double cz = showCos(static_cast<double>(pipeline.angleZ));
+    double sx, cx, sy, cy, sz, cz;
+    showSinCos(static_cast<double>(pipeline.angleX), sx, cx);
+    showSinCos(static_cast<double>(pipeline.angleY), sy, cy);
+    showSinCos(static_cast<double>(pipeline.angleZ), sz, cz);
     float* m = pipeline.matrix.m;
     m[0] = static_cast<float>(cy * cz);
     m[1] = static_cast<float>(-cy * sz);

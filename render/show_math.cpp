@@ -751,10 +751,13 @@ constexpr int SinePoints = 404;  // i up to 402 (|r| <= pi/4 + 2^-30)
 constexpr int AtanSteps = 256;   // table points j/256, j = 0..256
 
 struct Tables {
-    double sinCos[SinePoints][4];  // sin i/512 (hi, lo), cos i/512 (hi, lo)
+    // sin i/512 (hi, lo), cos i/512 (hi, lo), the two halves (26 bits at
+    // most each) of the high parts of sin and of cos: one cache line each.
+    alignas(64) double sinCos[SinePoints][8];
     double atanHi[AtanSteps + 1], atanLo[AtanSteps + 1];
     double halfPiHi, halfPiLo;
-    double halfPi1, halfPi2, halfPi3, halfPi4;  // 33, 33, 33 and 53 bits of pi/2
+    double halfPi1, halfPi2, halfPi3, halfPi4;     // 33, 33, 33 and 53 bits of pi/2
+    double shortHalfPi1, shortHalfPi2, shortHalfPi3; // 43, 43 and 53 bits of pi/2
 };
 
 // v (error well below 2^-150) as hi + lo, hi = RN(v), lo = RN(v - hi).
@@ -782,7 +785,8 @@ Tables buildTables()
     copy(halfPi, pi);
     shiftRight(halfPi, 1);
     toPair(halfPi, t.halfPiHi, t.halfPiLo);
-    // pi/2 = 1.xxx: the pieces start at 2^0, 2^-33, 2^-66 and 2^-99.
+    // pi/2 = 1.xxx: the pieces start at 2^0, 2^-33, 2^-66 and 2^-99 (and at
+// 2^0, 2^-43 and 2^-86 for the short reduction).
     const int point = 32 * (n - 1);
     t.halfPi1 = std::ldexp(static_cast<double>(bitsFrom(halfPi, point - 32, 33)), -32);
     t.halfPi2 = std::ldexp(static_cast<double>(bitsFrom(halfPi, point - 65, 33)), -65);
@@ -792,6 +796,12 @@ Tables buildTables()
     for (int bit = point - 98; bit < 32 * n; ++bit)
         rest.limb[bit / 32] &= ~(1u << (bit % 32));
     t.halfPi4 = nearestDouble(rest, point);
+    t.shortHalfPi1 = std::ldexp(static_cast<double>(bitsFrom(halfPi, point - 42, 43)), -42);
+    t.shortHalfPi2 = std::ldexp(static_cast<double>(bitsFrom(halfPi, point - 85, 43)), -85);
+    copy(rest, halfPi);
+    for (int bit = point - 85; bit < 32 * n; ++bit)
+        rest.limb[bit / 32] &= ~(1u << (bit % 32));
+    t.shortHalfPi3 = nearestDouble(rest, point);
 
     // sin and cos of i/512 by rotation through the step h = 1/512:
     // each step adds at most e/256 + 2 eh + 3 units to the error bound e.
@@ -804,8 +814,14 @@ Tables buildTables()
     clear(s, n);
     setInteger(c, n, 1);
     for (int i = 0; i < SinePoints; ++i) {
-        toPair(s, t.sinCos[i][0], t.sinCos[i][1]);
-        toPair(c, t.sinCos[i][2], t.sinCos[i][3]);
+        double* entry = t.sinCos[i];
+        toPair(s, entry[0], entry[1]);
+        toPair(c, entry[2], entry[3]);
+        const Pair sineHalves = split(entry[0]), cosineHalves = split(entry[2]);
+        entry[4] = sineHalves.hi;
+        entry[5] = sineHalves.lo;
+        entry[6] = cosineHalves.hi;
+        entry[7] = cosineHalves.lo;
         multiply(a, s, ch);
         multiply(b, c, sh);
         Fixed nextSine;
@@ -842,83 +858,120 @@ constexpr double HalfPi = 1.5707963267948966;
 constexpr double QuarterPi = 0.7853981633974483;
 constexpr double ThreeQuarterPi = 2.356194490192345;
 
-// The integer nearest to 0 <= v < 2^51, exactly (ties to even): adding
-// and taking away 1.5 2^52 rounds v once, to the integers. |v - i| <= 1/2
-// keeps the difference with the table point exact (v + 0.5 could round up
-// to the next integer).
-inline int nearestStep(double v)
+// The integer nearest to 0 <= v < 2^51, exactly (ties to even), as a
+// double: adding and taking away 1.5 2^52 rounds v once, to the integers.
+// |v - n| <= 1/2 keeps the difference with the table point exact (v + 0.5
+// could round up to the next integer).
+inline double nearestInteger(double v)
 {
     constexpr double Shifter = 0x1.8p52;
-    return static_cast<int>((v + Shifter) - Shifter);
+    return (v + Shifter) - Shifter;
 }
 
-// sin r (cosine false) or cos r, r = rh + rl, |r| <= pi/4 + 2^-30, as h + l
-// with h = fl(h + l). With a = i/512 and t = r - a (|t| <= 2^-10):
+// x = k pi/2 + rh + rl for 0.78 <= |x| <= 2^20: the quadrant k mod 4 and
+// the bound on the remainder's absolute error (its relative error, below
+// 2^-104, is in SinCosBound).
+struct Reduction {
+    double rh, rl, error;
+    int quadrant;
+};
+
+inline Reduction reduceFast(double x, double ax, const Tables& t)
+{
+    const double k = nearestInteger(ax * 0.6366197723675814);
+    const double sk = std::copysign(k, x);
+    const int quadrant = static_cast<int>(static_cast<int64_t>(sk) & 3);
+    if (ax < 1600) {
+        // |k| < 2^10: pi/2 in 43 + 43 + 53 bits; x - k p1 and k p2 exact.
+        const double r1 = x - sk * t.shortHalfPi1;
+        const Pair s = twoSum(r1, -(sk * t.shortHalfPi2));
+        return {s.hi, s.lo - sk * t.shortHalfPi3, 0x1p-126, quadrant};
+    }
+    const double r1 = x - sk * t.halfPi1;  // exact
+    const Pair s1 = twoSum(r1, -(sk * t.halfPi2));
+    const Pair s2 = twoSum(s1.hi, -(sk * t.halfPi3));
+    const Pair r = twoSum(s2.hi, (s1.lo + s2.lo) - sk * t.halfPi4);
+    return {r.hi, r.lo, ReductionBound, quadrant};
+}
+
+// The common part of sin r and cos r, r = rh + rl, |r| <= pi/4 + 2^-30:
+// r = sign (a + t), a = i/512 from the table, |t| <= 2^-10 (t = th + tl),
+// and the polynomials of sin t - t and cos t - 1 at th.
+struct KernelPoint {
+    const double* entry;  // sin a, its low part, cos a, its low part, the halves of sin a and cos a
+    double sign, th, tl, thHigh, thLow, ps, pc;
+};
+
+inline KernelPoint kernelPoint(double rh, double rl, const Tables& t)
+{
+    KernelPoint k;
+    k.sign = std::copysign(1.0, rh);
+    const double a = k.sign * rh;
+    k.tl = k.sign * rl;
+    const double n = nearestInteger(a * SineSteps);
+    k.entry = t.sinCos[static_cast<int>(n)];
+    k.th = a - n * (1.0 / SineSteps);  // exact: a >= n/1024
+    const Pair h = split(k.th);
+    k.thHigh = h.hi;
+    k.thLow = h.lo;
+    const double z = k.th * k.th;
+    const double z2 = z * z;
+    k.ps = k.th * z * ((-1.0 / 6 + z * (1.0 / 120)) - z2 * (1.0 / 5040));  // sin th - th
+    k.pc = z * ((-0.5 + z * (1.0 / 24)) - z2 * (1.0 / 720));               // cos th - 1
+    return k;
+}
+
+// With (P, Q) = (sin a, cos a) for sin r and (cos a, -sin a) for cos r
+// (cosine 0 or 1, no branch):
 //   sin(a + t) = S + C t + S (cos t - 1) + C (sin t - t)
 //   cos(a + t) = C - S t + C (cos t - 1) - S (sin t - t)
-// both P + Q t + P (cos t - 1) + Q (sin t - t) with (P, Q) = (S, C) or
-// (C, -S), so that neither the quadrant nor the function takes a branch.
-Pair sinCosKernel(double rh, double rl, bool cosine, const Tables& t)
+// are both P + Q t + P (cos t - 1) + Q (sin t - t); tl moves t, adding
+// (Q - P th) tl to first order. |P| >= |Q t|, so P + fl(Q th) is a fast
+// two-sum. Q th is exact from the table's halves of Q.
+inline Pair kernelValue(const KernelPoint& k, int cosine)
 {
-    const double sign = std::copysign(1.0, rh);
-    const double a = sign * rh;
-    const double tl = sign * rl;
-    const int i = nearestStep(a * SineSteps);
-    const double th = a - i * (1.0 / SineSteps);  // exact: a >= i/1024
-    const double z = th * th;
-    const double ps = th * z * (-1.0 / 6 + z * (1.0 / 120 - z * (1.0 / 5040)));  // sin th - th
-    const double pc = z * (-0.5 + z * (1.0 / 24 - z * (1.0 / 720)));             // cos th - 1
-    const double* entry = t.sinCos[i];
-    const int pAt = cosine ? 2 : 0;
-    const double qSign = cosine ? -1.0 : 1.0;
-    const double P = entry[pAt], Pl = entry[pAt + 1];
-    const double Q = qSign * entry[2 - pAt], Ql = qSign * entry[3 - pAt];
-    // tl moves t: its effect is (Q - P th) tl to first order.
-    const Pair p = twoProduct(Q, th);
-    const Pair h = twoSum(P, p.hi);
-    const double small = Pl + Ql * th + (Q - P * th) * tl + p.lo + Q * ps + P * pc;
+    const int pAt = 2 * cosine;
+    const double qSign = 1.0 - 2.0 * cosine;
+    const double* e = k.entry;
+    const double P = e[pAt], Pl = e[pAt + 1];
+    const double Q = qSign * e[2 - pAt], Ql = qSign * e[3 - pAt];
+    const double qHigh = qSign * e[6 - pAt], qLow = qSign * e[7 - pAt];
+    const double product = Q * k.th;
+    const double productLow = ((qHigh * k.thHigh - product) + qHigh * k.thLow + qLow * k.thHigh) + qLow * k.thLow;
+    const Pair h = fastTwoSum(P, product);
+    const double small = ((Pl + Ql * k.th) + ((Q - P * k.th) * k.tl + productLow)) + (Q * k.ps + P * k.pc);
     const Pair v = fastTwoSum(h.hi, h.lo + small);
-    // sin is odd, cos even.
-    const double outward = cosine ? 1.0 : sign;
+    // sin is odd, cos even: the factor is sign or 1 (exact either way).
+    const double outward = k.sign + cosine * (1.0 - k.sign);
     return {outward * v.hi, outward * v.lo};
 }
 
-double sinOrCos(double x, bool cosine)
+// sin x: +sin r, +cos r, -sin r, -cos r by quadrant; cos x: +cos r, -sin r, -cos r, +sin r.
+constexpr double QuadrantSign[2][4] = {{1, 1, -1, -1}, {1, -1, -1, 1}};
+
+template <int Cosine>
+double sinOrCos(double x)
 {
     const double ax = std::fabs(x);
     if (!(ax <= 0x1p20)) {
         if (!(ax <= 1.7976931348623157e308))
             return x - x;  // NaN for infinities and NaN
-        return accurateSinCos(x, cosine);
+        return accurateSinCos(x, Cosine);
     }
     if (ax < 0x1p-26) {
-        if (!cosine)
+        if (!Cosine)
             return x;
         if (ax < 0x1p-27)
             return 1.0;
     }
     const Tables& t = tables();
-    double rh = x, rl = 0, reductionError = 0;
-    int quadrant = 0;
-    if (ax >= 0.78) {
-        const double shifter = 0x1.8p52;
-        const double k = (x * 0.6366197723675814 + shifter) - shifter;
-        const double r1 = x - k * t.halfPi1;  // exact
-        const Pair s1 = twoSum(r1, -(k * t.halfPi2));
-        const Pair s2 = twoSum(s1.hi, -(k * t.halfPi3));
-        const Pair r = twoSum(s2.hi, (s1.lo + s2.lo) - k * t.halfPi4);
-        rh = r.hi;
-        rl = r.lo;
-        quadrant = static_cast<int>(static_cast<int64_t>(k) & 3);
-        reductionError = ReductionBound;
-    }
-    const Pair v = sinCosKernel(rh, rl, cosine != ((quadrant & 1) != 0), t);
-    // sin: +sin r, +cos r, -sin r, -cos r; cos: +cos r, -sin r, -cos r, +sin r.
-    static constexpr double QuadrantSign[2][4] = {{1, 1, -1, -1}, {1, -1, -1, 1}};
-    const double e = SinCosBound * std::fabs(v.hi) + reductionError;
-    if (roundsToHigh(v.hi, v.lo, e))
-        return QuadrantSign[cosine][quadrant] * v.hi;
-    return accurateSinCos(x, cosine);
+    Reduction r{x, 0, 0, 0};
+    if (ax >= 0.78)
+        r = reduceFast(x, ax, t);
+    const Pair v = kernelValue(kernelPoint(r.rh, r.rl, t), Cosine ^ (r.quadrant & 1));
+    if (roundsToHigh(v.hi, v.lo, SinCosBound * std::fabs(v.hi) + r.error))
+        return QuadrantSign[Cosine][r.quadrant] * v.hi;
+    return accurateSinCos(x, Cosine);
 }
 
 }  // namespace
@@ -927,14 +980,39 @@ double showSin(double x)
 {
     if (observer)
         observer(ShowMathFunction::Sin, x, 0.0);
-    return sinOrCos(x, false);
+    return sinOrCos<0>(x);
 }
 
 double showCos(double x)
 {
     if (observer)
         observer(ShowMathFunction::Cos, x, 0.0);
-    return sinOrCos(x, true);
+    return sinOrCos<1>(x);
+}
+
+void showSinCos(double x, double& sine, double& cosine)
+{
+    if (observer) {
+        observer(ShowMathFunction::Sin, x, 0.0);
+        observer(ShowMathFunction::Cos, x, 0.0);
+    }
+    const double ax = std::fabs(x);
+    if (!(ax >= 0x1p-26 && ax <= 0x1p20)) {
+        sine = sinOrCos<0>(x);
+        cosine = sinOrCos<1>(x);
+        return;
+    }
+    const Tables& t = tables();
+    Reduction r{x, 0, 0, 0};
+    if (ax >= 0.78)
+        r = reduceFast(x, ax, t);
+    const KernelPoint k = kernelPoint(r.rh, r.rl, t);
+    const int odd = r.quadrant & 1;
+    const Pair s = kernelValue(k, odd), c = kernelValue(k, 1 - odd);
+    sine = roundsToHigh(s.hi, s.lo, SinCosBound * std::fabs(s.hi) + r.error) ? QuadrantSign[0][r.quadrant] * s.hi
+                                                                            : accurateSinCos(x, false);
+    cosine = roundsToHigh(c.hi, c.lo, SinCosBound * std::fabs(c.hi) + r.error) ? QuadrantSign[1][r.quadrant] * c.hi
+                                                                              : accurateSinCos(x, true);
 }
 
 double showAtan2(double y, double x)
@@ -977,7 +1055,7 @@ double showAtan2(double y, double x)
     const double th = sa / sb;
     const Pair p = twoProduct(th, sb);
     const double tl = ((sa - p.hi) - p.lo) / sb;
-    const int j = nearestStep(th * AtanSteps);
+    const int j = static_cast<int>(nearestInteger(th * AtanSteps));
     double uh = th, ul = tl;
     if (j != 0) {
         // u = (t - c) / (1 + t c), c = j/256.

@@ -21,6 +21,8 @@
 double showSin(double x);
 double showCos(double x);
 double showAtan2(double y, double x);
+// sin x and cos x at once (one reduction), the same bits as showSin and showCos.
+void showSinCos(double x, double& sine, double& cosine);
 
 // For tests: sees every call's arguments (second argument 0 for the sine
 // and cosine) before the result is computed. Null, the default, costs one

@@ -27,8 +27,7 @@ struct CornerAngles {
     {
         for (int j = 0; j < TubeRingCorners; ++j) {
             const double alpha = 30.0 * j * DegreeFactor;
-            sine[j] = showSin(alpha);
-            cosine[j] = showCos(alpha);
+            showSinCos(alpha, sine[j], cosine[j]);
         }
     }
 };
@@ -45,16 +44,18 @@ PathPoint spherePath(float u, float v)
 {
     const double theta = u * DegreeFactor;
     const double phi = DegreeFactor * (u + 90.0 * showSin(3.0 * v * DegreeFactor));
-    const double cosPhi = showCos(phi);
-    return PathPoint{single(120.0 * cosPhi * showCos(theta)), single(120.0 * cosPhi * showSin(theta)),
-                     single(120.0 * showSin(phi))};
+    double sinPhi, cosPhi, sinTheta, cosTheta;
+    showSinCos(phi, sinPhi, cosPhi);
+    showSinCos(theta, sinTheta, cosTheta);
+    return PathPoint{single(120.0 * cosPhi * cosTheta), single(120.0 * cosPhi * sinTheta), single(120.0 * sinPhi)};
 }
 
 PathPoint ringPath(float u, float v, float w)
 {
     const double radius = 90.0 + 15.0 * showSin(5.0 * v * DegreeFactor) + 20.0 * showCos(w * DegreeFactor);
-    const double turn = 2.0 * u * DegreeFactor;
-    return PathPoint{single(radius * showCos(turn)), single(radius * showSin(turn)),
+    double sinTurn, cosTurn;
+    showSinCos(2.0 * u * DegreeFactor, sinTurn, cosTurn);
+    return PathPoint{single(radius * cosTurn), single(radius * sinTurn),
                      single(80.0 * showSin(5.0 * u * DegreeFactor))};
 }
 

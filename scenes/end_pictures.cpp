@@ -38,8 +38,10 @@ void circleTablesInit()
         // The signs of the entries that should be exactly zero follow the
         // rounding of this product, and the checkerboard's squares follow them.
         const double alpha = n * 0.15707963267948966;
-        CircleSinTable[n] = static_cast<float>(60.0 * showSin(alpha));
-        CircleCosTable[n] = static_cast<float>(60.0 * showCos(alpha));
+        double sine, cosine;
+        showSinCos(alpha, sine, cosine);
+        CircleSinTable[n] = static_cast<float>(60.0 * sine);
+        CircleCosTable[n] = static_cast<float>(60.0 * cosine);
     }
 }
 

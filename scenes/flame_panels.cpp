@@ -169,8 +169,7 @@ void buildRamps()
         BlueWords[j] = rgb565(BlueRamp[j]);
     }
     for (int c = 0; c < SparkAngles; ++c) {
-        SparkSine[c] = showSin(c * DegreeToRadian);
-        SparkCosine[c] = showCos(c * DegreeToRadian);
+        showSinCos(c * DegreeToRadian, SparkSine[c], SparkCosine[c]);
     }
 }
 
@@ -397,8 +396,9 @@ SparkPoint sparkPosition(int clock, int index)
     const double alpha = 360 * SparkSine[c] * SparkCosine[clock] + clock;
     const double beta = 360 * SparkCosine[c] * SparkSine[clock];
     const double rho = 50 * showCos(beta * DegreeToRadian);
-    return {static_cast<int>(rho * showCos(alpha * DegreeToRadian) + 80),
-            static_cast<int>(rho * showSin(alpha * DegreeToRadian) + 100)};
+    double sine, cosine;
+    showSinCos(alpha * DegreeToRadian, sine, cosine);
+    return {static_cast<int>(rho * cosine + 80), static_cast<int>(rho * sine + 100)};
 }
 
 uint8_t* flamePanelsHeatField() { return HeatField; }

@@ -80,10 +80,13 @@ CircleCentres circleClusterCentres(float angle1, float angle2)
 {
     // The offsets are differences of the radii 86, 60 and 40; the second
     // centre is worked out from the unrounded first one.
-    const double x1 = 518.0 + 26.0 * showCos(static_cast<double>(angle1));
-    const double y1 = 388.0 + 26.0 * showSin(static_cast<double>(angle1));
-    const float x2 = static_cast<float>(x1 + 20.0 * showCos(static_cast<double>(angle2)));
-    const float y2 = static_cast<float>(y1 + 20.0 * showSin(static_cast<double>(angle2)));
+    double sin1, cos1, sin2, cos2;
+    showSinCos(static_cast<double>(angle1), sin1, cos1);
+    showSinCos(static_cast<double>(angle2), sin2, cos2);
+    const double x1 = 518.0 + 26.0 * cos1;
+    const double y1 = 388.0 + 26.0 * sin1;
+    const float x2 = static_cast<float>(x1 + 20.0 * cos2);
+    const float y2 = static_cast<float>(y1 + 20.0 * sin2);
     return CircleCentres{static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
                          static_cast<int>(y2)};
 }
