@@ -916,7 +916,7 @@ inline KernelPoint kernelPoint(double rh, double rl, const Tables& t)
     k.thLow = h.lo;
     const double z = k.th * k.th;
     const double z2 = z * z;
-    k.ps = k.th * z * ((-1.0 / 6 + z * (1.0 / 120)) - z2 * (1.0 / 5040));  // sin th - th
+    k.ps = k.th * z * (-1.0 / 6 + z * (1.0 / 120));                        // sin th - th
     k.pc = z * ((-0.5 + z * (1.0 / 24)) - z2 * (1.0 / 720));               // cos th - 1
     return k;
 }
@@ -944,6 +944,23 @@ inline Pair kernelValue(const KernelPoint& k, int cosine)
     // sin is odd, cos even: the factor is sign or 1 (exact either way).
     const double outward = k.sign + cosine * (1.0 - k.sign);
     return {outward * v.hi, outward * v.lo};
+}
+
+// Both at once: (P, Q) = (S, C) and (C, -S) without the selection.
+inline void kernelBoth(const KernelPoint& k, Pair& sine, Pair& cosine)
+{
+    const double* e = k.entry;
+    const double S = e[0], Sl = e[1], C = e[2], Cl = e[3];
+    const double cTh = C * k.th, sTh = S * k.th;
+    const double cThLow = ((e[6] * k.thHigh - cTh) + e[6] * k.thLow + e[7] * k.thHigh) + e[7] * k.thLow;
+    const double sThLow = ((e[4] * k.thHigh - sTh) + e[4] * k.thLow + e[5] * k.thHigh) + e[5] * k.thLow;
+    const Pair hs = fastTwoSum(S, cTh);
+    const Pair hc = fastTwoSum(C, -sTh);
+    const double smallS = ((Sl + Cl * k.th) + ((C - sTh) * k.tl + cThLow)) + (C * k.ps + S * k.pc);
+    const double smallC = ((Cl - Sl * k.th) - ((S + cTh) * k.tl + sThLow)) + (C * k.pc - S * k.ps);
+    const Pair vs = fastTwoSum(hs.hi, hs.lo + smallS);
+    sine = {k.sign * vs.hi, k.sign * vs.lo};
+    cosine = fastTwoSum(hc.hi, hc.lo + smallC);
 }
 
 // sin x: +sin r, +cos r, -sin r, -cos r by quadrant; cos x: +cos r, -sin r, -cos r, +sin r.
@@ -1006,9 +1023,10 @@ void showSinCos(double x, double& sine, double& cosine)
     Reduction r{x, 0, 0, 0};
     if (ax >= 0.78)
         r = reduceFast(x, ax, t);
-    const KernelPoint k = kernelPoint(r.rh, r.rl, t);
-    const int odd = r.quadrant & 1;
-    const Pair s = kernelValue(k, odd), c = kernelValue(k, 1 - odd);
+    Pair sinR, cosR;
+    kernelBoth(kernelPoint(r.rh, r.rl, t), sinR, cosR);
+    const bool odd = (r.quadrant & 1) != 0;
+    const Pair s = odd ? cosR : sinR, c = odd ? sinR : cosR;
     sine = roundsToHigh(s.hi, s.lo, SinCosBound * std::fabs(s.hi) + r.error) ? QuadrantSign[0][r.quadrant] * s.hi
                                                                             : accurateSinCos(x, false);
     cosine = roundsToHigh(c.hi, c.lo, SinCosBound * std::fabs(c.hi) + r.error) ? QuadrantSign[1][r.quadrant] * c.hi
