@@ -10,43 +10,48 @@
 // maths function, so every processor and compiler gives the same bits.
 //
 // Two paths (Ziv's strategy). The fast path evaluates the function in
-// double-double arithmetic with a proven bound on its error and returns its
-// leading double when every value within that bound rounds to it. Otherwise
-// (about one call in 10^4, and every sine or cosine of |x| > 2^20) the
-// accurate path recomputes the value in fixed-point integer arithmetic of
-// its own (32-bit limbs) with a rigorous error bound in units of its last
-// place, at 128 bits first, and doubles the precision until both ends of
-// the interval round to the same double. The exact values are never ties,
-// so the loop ends; the hardest arguments known for these functions need
-// fewer than 200 bits, and the loop's last level (4096 bits) would return
-// the nearest double to its centre.
+// double-double arithmetic with a proven bound e on its error and returns
+// the leading double h of h + l when |l| + e is below half the gap from h
+// to its neighbours, that is when every value within the bound rounds to h.
+// Otherwise (about one call in 2 10^4 for the sine and cosine, one in 10^4
+// for the arc tangent, and every sine or cosine of |x| > 2^20) the accurate
+// path recomputes the value in fixed-point integer arithmetic of its own
+// (32-bit limbs) with a rigorous error bound in units of its last place, at
+// 128 bits first, and doubles the precision until both ends of the interval
+// round to the same double. The exact values are never ties, so the loop
+// ends; the hardest arguments known for these functions need fewer than 200
+// bits, and the loop's last level (4096 bits) would return the nearest
+// double to its centre.
 //
 // Sine and cosine, fast path (|x| <= 2^20). Reduction x = k pi/2 + r after
-// Cody and Waite: k = nearest integer to x 2/pi, pi/2 in four pieces, the
-// first three of 33 bits so that k times each is exact for |k| < 2^20, the
-// remainder kept as a double-double; its error is at most
-// 2^-104 |r| + 2^-129. Then r = a + t with a = i/512 from a table of
-// sin a and cos a (double-doubles) and |t| <= 2^-10, sin t and cos t by
-// short polynomials, and sin r or cos r by the addition formulas; the
-// relative error of the kernels is below 2^-70, bounded as 2^-68 |result|
-// plus the reduction's 2^-128. |x| < 2^-26: sin x rounds to x; |x| < 2^-27:
-// cos x rounds to 1.
+// Cody and Waite: k = nearest integer to |x| 2/pi; below 1600 (|k| < 2^10)
+// pi/2 in pieces of 43, 43 and 53 bits, beyond it of 33, 33, 33 and 53, so
+// that k times every piece but the last is exact; the remainder is kept as
+// a double-double, its error at most 2^-104 |r| + 2^-126 (2^-128 beyond
+// 1600). Then r = a + t with a = i/512 from a table of sin a and cos a
+// (double-doubles, and the halves of their high parts for exact products)
+// and |t| <= 2^-10, sin t - t and cos t - 1 by short polynomials, and sin r
+// or cos r by the addition formulas, without a branch on the quadrant; the
+// kernels' relative error is below 2^-69.5, bounded as 2^-68 |result| plus
+// the reduction's absolute bound. |x| < 2^-26: sin x rounds to x;
+// |x| < 2^-27: cos x rounds to 1.
 //
 // Arc tangent, fast path. atan2(y, x) = sign(y) (B +- atan(t)) with
 // t = min(|x|, |y|) / max(|x|, |y|) in [0, 1] and B one of 0, pi/2, pi, as
 // one double-double sum rounded once (never as a sum of rounded parts).
 // t as a double-double (exact product of the quotient, residual divided);
 // atan t = atan(j/256) + atan(u), u = (t - j/256) / (1 + t j/256),
-// |u| <= 2^-9, from a table of atan(j/256) and an odd polynomial; relative
-// error below 2^-69, bounded as 2^-67. Pairs whose ratio is below 2^-700
-// take the accurate path when B = 0 (results down to the subnormals) and
-// round to B otherwise; the pair is scaled by 2^-600 when b > 2^500 and by
+// |u| <= 2^-9, from a table of atan(j/256) and an odd polynomial, one
+// division for u; relative error below 2^-69, bounded as 2^-67. Pairs
+// whose ratio is below 2^-700 take the accurate path when B = 0 (results
+// down to the subnormals) and round to B otherwise; the pair is scaled by 2^-600 when b > 2^500 and by
 // 2^600 when a < 2^-400, so that every product and residual stays normal.
 //
-// Accurate path. Sine and cosine: x = m 2^e multiplied exactly by 2/pi to
-// e + precision + 96 bits (Payne and Hanek's idea: only the bits of 2/pi
-// that reach the fraction matter), the fraction times pi/2 giving r, then
-// the Taylor series of sin r and cos r. Arc tangent: with t = a/b of the
+// Accurate path. Sine and cosine: x = m 2^e times 2/pi taken to
+// e + precision + 96 bits, as an exact product of integers (Payne and
+// Hanek's reduction: the bits of 2/pi above the fraction only add whole
+// turns), the fraction times pi/2 giving r, then the Taylor series of
+// sin r and cos r. Arc tangent: with t = a/b of the
 // integers of the two significands, Euler's series
 // atan t = sum (2n)!!/(2n+1)!! * ab/(a^2+b^2) * (a^2/(a^2+b^2))^n, every
 // factor an exact quotient of integers; for t < 2^-23 the Taylor series of
