@@ -756,8 +756,8 @@ constexpr int SinePoints = 404;  // i up to 402 (|r| <= pi/4 + 2^-30)
 constexpr int AtanSteps = 256;   // table points j/256, j = 0..256
 
 struct Tables {
-    // sin i/512 (hi, lo), cos i/512 (hi, lo), the two halves (26 bits at
-    // most each) of the high parts of sin and of cos: one cache line each.
+    // sin i/512 (hi, lo), cos i/512 (hi, lo), the high parts of sin and of
+    // cos split into 23 bits and the rest: one cache line each.
     alignas(64) double sinCos[SinePoints][8];
     double atanHi[AtanSteps + 1], atanLo[AtanSteps + 1];
     double halfPiHi, halfPiLo;
@@ -822,11 +822,12 @@ Tables buildTables()
         double* entry = t.sinCos[i];
         toPair(s, entry[0], entry[1]);
         toPair(c, entry[2], entry[3]);
-        const Pair sineHalves = split(entry[0]), cosineHalves = split(entry[2]);
-        entry[4] = sineHalves.hi;
-        entry[5] = sineHalves.lo;
-        entry[6] = cosineHalves.hi;
-        entry[7] = cosineHalves.lo;
+        // The high parts as 23 bits and the rest (Veltkamp's split by 2^30 + 1).
+        for (int k = 0; k < 2; ++k) {
+            const double v = entry[2 * k], c = 1073741825.0 * v;
+            entry[4 + 2 * k] = c - (c - v);
+            entry[5 + 2 * k] = v - entry[4 + 2 * k];
+        }
         multiply(a, s, ch);
         multiply(b, c, sh);
         Fixed nextSine;
@@ -903,8 +904,8 @@ inline Reduction reduceFast(double x, double ax, const Tables& t)
 // r = sign (a + t), a = i/512 from the table, |t| <= 2^-10 (t = th + tl),
 // and the polynomials of sin t - t and cos t - 1 at th.
 struct KernelPoint {
-    const double* entry;  // sin a, its low part, cos a, its low part, the halves of sin a and cos a
-    double sign, th, tl, thHigh, thLow, ps, pc;
+    const double* entry;  // sin a, its low part, cos a, its low part, the splits of sin a and cos a
+    double sign, th, tl, t1, t2, ps, pc;
 };
 
 inline KernelPoint kernelPoint(double rh, double rl, const Tables& t)
@@ -916,9 +917,10 @@ inline KernelPoint kernelPoint(double rh, double rl, const Tables& t)
     const double n = nearestInteger(a * SineSteps);
     k.entry = t.sinCos[static_cast<int>(n)];
     k.th = a - n * (1.0 / SineSteps);  // exact: a >= n/1024
-    const Pair h = split(k.th);
-    k.thHigh = h.hi;
-    k.thLow = h.lo;
+    // th = t1 + t2, t1 on the grid of 2^-39 (30 bits at most), exactly.
+    constexpr double Shifter = 0x1.8p13;
+    k.t1 = (k.th + Shifter) - Shifter;
+    k.t2 = k.th - k.t1;
     const double z = k.th * k.th;
     const double z2 = z * z;
     k.ps = k.th * z * (-1.0 / 6 + z * (1.0 / 120));                        // sin th - th
@@ -931,8 +933,9 @@ inline KernelPoint kernelPoint(double rh, double rl, const Tables& t)
 //   sin(a + t) = S + C t + S (cos t - 1) + C (sin t - t)
 //   cos(a + t) = C - S t + C (cos t - 1) - S (sin t - t)
 // are both P + Q t + P (cos t - 1) + Q (sin t - t); tl moves t, adding
-// (Q - P th) tl to first order. |P| >= |Q t|, so P + fl(Q th) is a fast
-// two-sum. Q th is exact from the table's halves of Q.
+// (Q - P th) tl to first order. Q = Qa + Qb with Qa of 23 bits (from the
+// table), so Qa t1 is exact and Q th = Qa t1 + Qb t1 + Q t2, the last two
+// below 2^-33 and 2^-40. |P| >= |Qa t1|: P + Qa t1 is a fast two-sum.
 inline Pair kernelValue(const KernelPoint& k, int cosine)
 {
     const int pAt = 2 * cosine;
@@ -940,11 +943,9 @@ inline Pair kernelValue(const KernelPoint& k, int cosine)
     const double* e = k.entry;
     const double P = e[pAt], Pl = e[pAt + 1];
     const double Q = qSign * e[2 - pAt], Ql = qSign * e[3 - pAt];
-    const double qHigh = qSign * e[6 - pAt], qLow = qSign * e[7 - pAt];
-    const double product = Q * k.th;
-    const double productLow = ((qHigh * k.thHigh - product) + qHigh * k.thLow + qLow * k.thHigh) + qLow * k.thLow;
-    const Pair h = fastTwoSum(P, product);
-    const double small = ((Pl + Ql * k.th) + ((Q - P * k.th) * k.tl + productLow)) + (Q * k.ps + P * k.pc);
+    const double qa = qSign * e[6 - pAt], qb = qSign * e[7 - pAt];
+    const Pair h = fastTwoSum(P, qa * k.t1);
+    const double small = ((Pl + Ql * k.th) + ((Q - P * k.th) * k.tl + (qb * k.t1 + Q * k.t2))) + (Q * k.ps + P * k.pc);
     const Pair v = fastTwoSum(h.hi, h.lo + small);
     // sin is odd, cos even: the factor is sign or 1 (exact either way).
     const double outward = k.sign + cosine * (1.0 - k.sign);
@@ -957,12 +958,10 @@ inline void kernelBoth(const KernelPoint& k, Pair& sine, Pair& cosine)
     const double* e = k.entry;
     const double S = e[0], Sl = e[1], C = e[2], Cl = e[3];
     const double cTh = C * k.th, sTh = S * k.th;
-    const double cThLow = ((e[6] * k.thHigh - cTh) + e[6] * k.thLow + e[7] * k.thHigh) + e[7] * k.thLow;
-    const double sThLow = ((e[4] * k.thHigh - sTh) + e[4] * k.thLow + e[5] * k.thHigh) + e[5] * k.thLow;
-    const Pair hs = fastTwoSum(S, cTh);
-    const Pair hc = fastTwoSum(C, -sTh);
-    const double smallS = ((Sl + Cl * k.th) + ((C - sTh) * k.tl + cThLow)) + (C * k.ps + S * k.pc);
-    const double smallC = ((Cl - Sl * k.th) - ((S + cTh) * k.tl + sThLow)) + (C * k.pc - S * k.ps);
+    const Pair hs = fastTwoSum(S, e[6] * k.t1);
+    const Pair hc = fastTwoSum(C, -(e[4] * k.t1));
+    const double smallS = ((Sl + Cl * k.th) + ((C - sTh) * k.tl + (e[7] * k.t1 + C * k.t2))) + (C * k.ps + S * k.pc);
+    const double smallC = ((Cl - Sl * k.th) - ((S + cTh) * k.tl + (e[5] * k.t1 + S * k.t2))) + (C * k.pc - S * k.ps);
     const Pair vs = fastTwoSum(hs.hi, hs.lo + smallS);
     sine = {k.sign * vs.hi, k.sign * vs.lo};
     cosine = fastTwoSum(hc.hi, hc.lo + smallC);
