@@ -29,7 +29,7 @@
 // that k times every piece but the last is exact; the remainder is kept as
 // a double-double, its error at most 2^-104 |r| + 2^-126 (2^-128 beyond
 // 1600). Then r = a + t with a = i/512 from a table of sin a and cos a
-// (double-doubles, and the halves of their high parts for exact products)
+// (double-doubles, and their high parts split at 23 bits for exact products)
 // and |t| <= 2^-10, sin t - t and cos t - 1 by short polynomials, and sin r
 // or cos r by the addition formulas, without a branch on the quadrant; the
 // kernels' relative error is below 2^-69.5, bounded as 2^-68 |result| plus
