@@ -35,9 +35,8 @@ void record(ShowMathFunction f, double a, double b)
 // "per_call": seconds per call (printed as 21.3n for 21.3 ns).
 void perCallCounter(benchmark::State& state, size_t calls)
 {
-    state.counters["per_call"] = benchmark::Counter(static_cast<double>(calls),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    state.counters["per_call"] = benchmark::Counter(
+        static_cast<double>(calls), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 template <typename Function>
@@ -64,12 +63,30 @@ void perCallPairs(benchmark::State& state, Function f)
     perCallCounter(state, arcTangentY.size());
 }
 
-void BM_ShowSin(benchmark::State& state) { perCall(state, sineArguments, [](double x) { return showSin(x); }); }
-void BM_LibcSin(benchmark::State& state) { perCall(state, sineArguments, [](double x) { return std::sin(x); }); }
-void BM_ShowCos(benchmark::State& state) { perCall(state, cosineArguments, [](double x) { return showCos(x); }); }
-void BM_LibcCos(benchmark::State& state) { perCall(state, cosineArguments, [](double x) { return std::cos(x); }); }
-void BM_ShowAtan2(benchmark::State& state) { perCallPairs(state, [](double y, double x) { return showAtan2(y, x); }); }
-void BM_LibcAtan2(benchmark::State& state) { perCallPairs(state, [](double y, double x) { return std::atan2(y, x); }); }
+void BM_ShowSin(benchmark::State& state)
+{
+    perCall(state, sineArguments, [](double x) { return showSin(x); });
+}
+void BM_LibcSin(benchmark::State& state)
+{
+    perCall(state, sineArguments, [](double x) { return std::sin(x); });
+}
+void BM_ShowCos(benchmark::State& state)
+{
+    perCall(state, cosineArguments, [](double x) { return showCos(x); });
+}
+void BM_LibcCos(benchmark::State& state)
+{
+    perCall(state, cosineArguments, [](double x) { return std::cos(x); });
+}
+void BM_ShowAtan2(benchmark::State& state)
+{
+    perCallPairs(state, [](double y, double x) { return showAtan2(y, x); });
+}
+void BM_LibcAtan2(benchmark::State& state)
+{
+    perCallPairs(state, [](double y, double x) { return std::atan2(y, x); });
+}
 
 BENCHMARK(BM_ShowSin);
 BENCHMARK(BM_LibcSin);

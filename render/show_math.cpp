@@ -148,7 +148,10 @@ struct Fixed {
     uint32_t limb[MaxLimbs];
 };
 
-int limbsFor(int bits) { return (bits + 64) / 32 + 1; }  // 64 guard bits, one integer limb
+int limbsFor(int bits)
+{
+    return (bits + 64) / 32 + 1;
+}  // 64 guard bits, one integer limb
 
 void clear(Fixed& a, int n)
 {
@@ -761,8 +764,8 @@ struct Tables {
     alignas(64) double sinCos[SinePoints][8];
     double atanHi[AtanSteps + 1], atanLo[AtanSteps + 1];
     double halfPiHi, halfPiLo;
-    double halfPi1, halfPi2, halfPi3, halfPi4;     // 33, 33, 33 and 53 bits of pi/2
-    double shortHalfPi1, shortHalfPi2, shortHalfPi3; // 43, 43 and 53 bits of pi/2
+    double halfPi1, halfPi2, halfPi3, halfPi4;        // 33, 33, 33 and 53 bits of pi/2
+    double shortHalfPi1, shortHalfPi2, shortHalfPi3;  // 43, 43 and 53 bits of pi/2
 };
 
 // v (error well below 2^-150) as hi + lo, hi = RN(v), lo = RN(v - hi).
@@ -791,7 +794,7 @@ Tables buildTables()
     shiftRight(halfPi, 1);
     toPair(halfPi, t.halfPiHi, t.halfPiLo);
     // pi/2 = 1.xxx: the pieces start at 2^0, 2^-33, 2^-66 and 2^-99 (and at
-// 2^0, 2^-43 and 2^-86 for the short reduction).
+    // 2^0, 2^-43 and 2^-86 for the short reduction).
     const int point = 32 * (n - 1);
     t.halfPi1 = std::ldexp(static_cast<double>(bitsFrom(halfPi, point - 32, 33)), -32);
     t.halfPi2 = std::ldexp(static_cast<double>(bitsFrom(halfPi, point - 65, 33)), -65);
@@ -855,9 +858,9 @@ Tables buildTables()
 // ---------------------------------------------------------------------------
 // Fast paths.
 
-constexpr double SinCosBound = 0x1p-68;     // relative, kernels and reduction's relative part
-constexpr double ReductionBound = 0x1p-128; // absolute, reduction with k != 0
-constexpr double AtanBound = 0x1p-67;       // relative
+constexpr double SinCosBound = 0x1p-68;      // relative, kernels and reduction's relative part
+constexpr double ReductionBound = 0x1p-128;  // absolute, reduction with k != 0
+constexpr double AtanBound = 0x1p-67;        // relative
 
 constexpr double Pi = 3.141592653589793;
 constexpr double HalfPi = 1.5707963267948966;
@@ -923,8 +926,8 @@ inline KernelPoint kernelPoint(double rh, double rl, const Tables& t)
     k.t2 = k.th - k.t1;
     const double z = k.th * k.th;
     const double z2 = z * z;
-    k.ps = k.th * z * (-1.0 / 6 + z * (1.0 / 120));                        // sin th - th
-    k.pc = z * ((-0.5 + z * (1.0 / 24)) - z2 * (1.0 / 720));               // cos th - 1
+    k.ps = k.th * z * (-1.0 / 6 + z * (1.0 / 120));           // sin th - th
+    k.pc = z * ((-0.5 + z * (1.0 / 24)) - z2 * (1.0 / 720));  // cos th - 1
     return k;
 }
 
@@ -945,7 +948,8 @@ inline Pair kernelValue(const KernelPoint& k, int cosine)
     const double Q = qSign * e[2 - pAt], Ql = qSign * e[3 - pAt];
     const double qa = qSign * e[6 - pAt], qb = qSign * e[7 - pAt];
     const Pair h = fastTwoSum(P, qa * k.t1);
-    const double small = ((Pl + Ql * k.th) + ((Q - P * k.th) * k.tl + (qb * k.t1 + Q * k.t2))) + (Q * k.ps + P * k.pc);
+    const double small =
+        ((Pl + Ql * k.th) + ((Q - P * k.th) * k.tl + (qb * k.t1 + Q * k.t2))) + (Q * k.ps + P * k.pc);
     const Pair v = fastTwoSum(h.hi, h.lo + small);
     // sin is odd, cos even: the factor is sign or 1 (exact either way).
     const double outward = k.sign + cosine * (1.0 - k.sign);
@@ -960,8 +964,10 @@ inline void kernelBoth(const KernelPoint& k, Pair& sine, Pair& cosine)
     const double cTh = C * k.th, sTh = S * k.th;
     const Pair hs = fastTwoSum(S, e[6] * k.t1);
     const Pair hc = fastTwoSum(C, -(e[4] * k.t1));
-    const double smallS = ((Sl + Cl * k.th) + ((C - sTh) * k.tl + (e[7] * k.t1 + C * k.t2))) + (C * k.ps + S * k.pc);
-    const double smallC = ((Cl - Sl * k.th) - ((S + cTh) * k.tl + (e[5] * k.t1 + S * k.t2))) + (C * k.pc - S * k.ps);
+    const double smallS =
+        ((Sl + Cl * k.th) + ((C - sTh) * k.tl + (e[7] * k.t1 + C * k.t2))) + (C * k.ps + S * k.pc);
+    const double smallC =
+        ((Cl - Sl * k.th) - ((S + cTh) * k.tl + (e[5] * k.t1 + S * k.t2))) + (C * k.pc - S * k.ps);
     const Pair vs = fastTwoSum(hs.hi, hs.lo + smallS);
     sine = {k.sign * vs.hi, k.sign * vs.lo};
     cosine = fastTwoSum(hc.hi, hc.lo + smallC);
@@ -1032,9 +1038,9 @@ void showSinCos(double x, double& sine, double& cosine)
     const bool odd = (r.quadrant & 1) != 0;
     const Pair s = odd ? cosR : sinR, c = odd ? sinR : cosR;
     sine = roundsToHigh(s.hi, s.lo, SinCosBound * std::fabs(s.hi) + r.error) ? QuadrantSign[0][r.quadrant] * s.hi
-                                                                            : accurateSinCos(x, false);
+                                                                             : accurateSinCos(x, false);
     cosine = roundsToHigh(c.hi, c.lo, SinCosBound * std::fabs(c.hi) + r.error) ? QuadrantSign[1][r.quadrant] * c.hi
-                                                                              : accurateSinCos(x, true);
+                                                                               : accurateSinCos(x, true);
 }
 
 double showAtan2(double y, double x)

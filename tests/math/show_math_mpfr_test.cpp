@@ -76,7 +76,10 @@ double fromBits(uint64_t b)
     return v;
 }
 
-bool sameDouble(double a, double b) { return bitsOf(a) == bitsOf(b) || (a != a && b != b); }
+bool sameDouble(double a, double b)
+{
+    return bitsOf(a) == bitsOf(b) || (a != a && b != b);
+}
 
 // Counts differences and prints the first few.
 struct Checker {
@@ -236,7 +239,8 @@ TEST(ShowMath, ArcTangentOfTheHardCases)
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
     const double smallest = 4.9406564584124654e-324, largest = 1.7976931348623157e308;
     // Every sign and zero, infinity, NaN, subnormal and extreme against each other.
-    const double values[] = {0.0, smallest, 2.2250738585072014e-308, 1e-300, 0.5, 1.0, 3.0, 1e300, largest, inf, nan};
+    const double values[] = {0.0, smallest, 2.2250738585072014e-308, 1e-300, 0.5, 1.0, 3.0, 1e300, largest,
+                             inf, nan};
     for (double y : values)
         for (double x : values)
             for (int signs = 0; signs < 4; ++signs)
@@ -343,7 +347,8 @@ ChildShowResult runShowRecording(unsigned fps)
                 const uint64_t next = samplesBeforePass(n + 1, r, sys::SongSampleRate);
                 audio.resize(2 * (next - first));
                 headless::renderSongAudio(audio.data(), next - first);
-                const uint64_t songEnd = static_cast<uint64_t>(headless::songDuration() * sys::SongSampleRate + 0.5);
+                const uint64_t songEnd =
+                    static_cast<uint64_t>(headless::songDuration() * sys::SongSampleRate + 0.5);
                 if (next >= songEnd)
                     requestShowEnd();
             });
@@ -393,7 +398,8 @@ uint64_t checkRecordedArguments(const ChildShowResult& run, long& counted)
     EXPECT_LE(at, bytes.size());
     EXPECT_EQ(c.differences, 0) << "of " << c.checked;
     counted = c.checked;
-    std::printf("%llu passes, %ld different arguments checked\n", static_cast<unsigned long long>(passes), c.checked);
+    std::printf("%llu passes, %ld different arguments checked\n", static_cast<unsigned long long>(passes),
+                c.checked);
     return passes;
 }
 

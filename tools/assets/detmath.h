@@ -17,7 +17,10 @@ inline void detSinCos(double x, double& s, double& c)
     c = showCos(x);
 }
 
-inline double detSin(double x) { return showSin(x); }
+inline double detSin(double x)
+{
+    return showSin(x);
+}
 
 inline double detExp(double x)
 {
