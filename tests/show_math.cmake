@@ -23,6 +23,7 @@ target_link_libraries(orvanth_math_tests orvanth_core orvanth_platform_headless 
   PkgConfig::MPFR GTest::gtest GTest::gtest_main)
 target_compile_definitions(orvanth_math_tests PRIVATE
   ORVANTH_BINARY_DIR="${CMAKE_BINARY_DIR}"
+  ORVANTH_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   ORVANTH_MATH_RANDOM_COUNT=${ORVANTH_MATH_RANDOM_COUNT})
 add_dependencies(orvanth_math_tests orvanth_data)
 set(ORVANTH_MATH_TEST_FILTER "*")

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -403,23 +404,31 @@ uint64_t checkRecordedArguments(const ChildShowResult& run, long& counted)
     return passes;
 }
 
+// Runs the show at fps passes a second and checks every argument it
+// passed; returns the passes run.
+uint64_t checkTheShowAt(unsigned fps)
+{
+    const ChildShowResult run = runShowRecording(fps);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    long counted = 0;
+    const uint64_t passes = checkRecordedArguments(run, counted);
+    EXPECT_GT(counted, 100000);
+    return passes;
+}
+
 TEST(ShowMath, EveryArgumentOfTheShowAt60PassesASecondAgreesWithMpfr)
 {
-    const ChildShowResult run = runShowRecording(60);
-    ASSERT_EQ(run.status, 0) << run.errors;
-    long counted = 0;
-    // The same passes as the golden list's run of orvanth-render.
-    EXPECT_EQ(checkRecordedArguments(run, counted), 14517u);
-    EXPECT_GT(counted, 100000);
+    // The same passes as the golden list's run of orvanth-render: one line each.
+    std::istringstream golden(readBytes(std::string(ORVANTH_SOURCE_DIR) + "/tests/golden/show60.crc"));
+    uint64_t goldenPasses = 0;
+    for (std::string line; std::getline(golden, line);)
+        goldenPasses += line.compare(0, 5, "quit ") != 0;
+    EXPECT_EQ(checkTheShowAt(60), goldenPasses);
 }
 
 TEST(ShowMath, EveryArgumentOfTheShowAt144PassesASecondAgreesWithMpfr)
 {
-    const ChildShowResult run = runShowRecording(144);
-    ASSERT_EQ(run.status, 0) << run.errors;
-    long counted = 0;
-    EXPECT_GT(checkRecordedArguments(run, counted), 34000u);
-    EXPECT_GT(counted, 100000);
+    EXPECT_GT(checkTheShowAt(144), 34000u);
 }
 
 }  // namespace
