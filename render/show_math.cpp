@@ -759,8 +759,8 @@ constexpr int SinePoints = 404;  // i up to 402 (|r| <= pi/4 + 2^-30)
 constexpr int AtanSteps = 256;   // table points j/256, j = 0..256
 
 struct Tables {
-    // sin i/512 (hi, lo), cos i/512 (hi, lo), the high parts of sin and of
-    // cos split into 23 bits and the rest: one cache line each.
+    // sin i/512 (hi, lo, hi's 23 leading bits, the rest of hi), then cos
+    // i/512 the same way: one cache line each.
     alignas(64) double sinCos[SinePoints][8];
     double atanHi[AtanSteps + 1], atanLo[AtanSteps + 1];
     double halfPiHi, halfPiLo;
@@ -824,12 +824,12 @@ Tables buildTables()
     for (int i = 0; i < SinePoints; ++i) {
         double* entry = t.sinCos[i];
         toPair(s, entry[0], entry[1]);
-        toPair(c, entry[2], entry[3]);
+        toPair(c, entry[4], entry[5]);
         // The high parts as 23 bits and the rest (Veltkamp's split by 2^30 + 1).
-        for (int k = 0; k < 2; ++k) {
-            const double v = entry[2 * k], c = 1073741825.0 * v;
-            entry[4 + 2 * k] = c - (c - v);
-            entry[5 + 2 * k] = v - entry[4 + 2 * k];
+        for (double* part = entry; part < entry + 8; part += 4) {
+            const double v = part[0], c = 1073741825.0 * v;
+            part[2] = c - (c - v);
+            part[3] = v - part[2];
         }
         multiply(a, s, ch);
         multiply(b, c, sh);
@@ -941,18 +941,19 @@ inline KernelPoint kernelPoint(double rh, double rl, const Tables& t)
 // below 2^-33 and 2^-40. |P| >= |Qa t1|: P + Qa t1 is a fast two-sum.
 inline Pair kernelValue(const KernelPoint& k, int cosine)
 {
-    const int pAt = 2 * cosine;
-    const double qSign = 1.0 - 2.0 * cosine;
-    const double* e = k.entry;
-    const double P = e[pAt], Pl = e[pAt + 1];
-    const double Q = qSign * e[2 - pAt], Ql = qSign * e[3 - pAt];
-    const double qa = qSign * e[6 - pAt], qb = qSign * e[7 - pAt];
+    static constexpr double QSign[2] = {1.0, -1.0};
+    const double qSign = QSign[cosine];
+    const double* p = k.entry + 4 * cosine;      // sin a or cos a: value, low part, 23 bits, rest
+    const double* q = k.entry + 4 - 4 * cosine;  // the other
+    const double P = p[0], Pl = p[1];
+    const double Q = qSign * q[0], Ql = qSign * q[1];
+    const double qa = qSign * q[2], qb = qSign * q[3];
     const Pair h = fastTwoSum(P, qa * k.t1);
     const double small =
         ((Pl + Ql * k.th) + ((Q - P * k.th) * k.tl + (qb * k.t1 + Q * k.t2))) + (Q * k.ps + P * k.pc);
     const Pair v = fastTwoSum(h.hi, h.lo + small);
     // sin is odd, cos even: the factor is sign or 1 (exact either way).
-    const double outward = k.sign + cosine * (1.0 - k.sign);
+    const double outward = cosine ? 1.0 : k.sign;
     return {outward * v.hi, outward * v.lo};
 }
 
@@ -960,14 +961,14 @@ inline Pair kernelValue(const KernelPoint& k, int cosine)
 inline void kernelBoth(const KernelPoint& k, Pair& sine, Pair& cosine)
 {
     const double* e = k.entry;
-    const double S = e[0], Sl = e[1], C = e[2], Cl = e[3];
+    const double S = e[0], Sl = e[1], C = e[4], Cl = e[5];
     const double cTh = C * k.th, sTh = S * k.th;
     const Pair hs = fastTwoSum(S, e[6] * k.t1);
-    const Pair hc = fastTwoSum(C, -(e[4] * k.t1));
+    const Pair hc = fastTwoSum(C, -(e[2] * k.t1));
     const double smallS =
         ((Sl + Cl * k.th) + ((C - sTh) * k.tl + (e[7] * k.t1 + C * k.t2))) + (C * k.ps + S * k.pc);
     const double smallC =
-        ((Cl - Sl * k.th) - ((S + cTh) * k.tl + (e[5] * k.t1 + S * k.t2))) + (C * k.pc - S * k.ps);
+        ((Cl - Sl * k.th) - ((S + cTh) * k.tl + (e[3] * k.t1 + S * k.t2))) + (C * k.pc - S * k.ps);
     const Pair vs = fastTwoSum(hs.hi, hs.lo + smallS);
     sine = {k.sign * vs.hi, k.sign * vs.lo};
     cosine = fastTwoSum(hc.hi, hc.lo + smallC);
