@@ -867,8 +867,8 @@ constexpr double HalfPi = 1.5707963267948966;
 constexpr double QuarterPi = 0.7853981633974483;
 constexpr double ThreeQuarterPi = 2.356194490192345;
 
-// The integer nearest to 0 <= v < 2^51, exactly (ties to even), as a
-// double: adding and taking away 1.5 2^52 rounds v once, to the integers.
+// The integer nearest to |v| < 2^51, exactly (ties to even), as a double:
+// adding and taking away 1.5 2^52 rounds v once, to the integers.
 // |v - n| <= 1/2 keeps the difference with the table point exact (v + 0.5
 // could round up to the next integer).
 inline double nearestInteger(double v)
@@ -887,8 +887,8 @@ struct Reduction {
 
 inline Reduction reduceFast(double x, double ax, const Tables& t)
 {
-    const double k = nearestInteger(ax * 0.6366197723675814);
-    const double sk = std::copysign(k, x);
+    // The shifter's rounding to integers works for either sign.
+    const double sk = nearestInteger(x * 0.6366197723675814);
     const int quadrant = static_cast<int>(static_cast<int64_t>(sk) & 3);
     if (ax < 1600) {
         // |k| < 2^10: pi/2 in 43 + 43 + 53 bits; x - k p1 and k p2 exact.
