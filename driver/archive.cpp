@@ -3,8 +3,9 @@
 // The archive is entries back to back, each a text header "name size"
 // followed by exactly size data bytes, with no index. It is held in memory;
 // a lookup scans it from the first byte, reads each header as
-// fscanf("%14s %10ld") reads it from a stream and skips the data until a
-// name matches. The entry then begins where that read stopped: right after
+// fscanf("%14s %10lld") reads it from a stream and skips the data until a
+// name matches. Sizes are 64-bit on every system: ten digits reach past
+// 2^32, and a long is 32 bits on Windows. The entry then begins where that read stopped: right after
 // the size's last character.
 //
 // The header read follows the stream's rules exactly, because an archive
@@ -74,9 +75,9 @@ struct Reader {
 constexpr int NameWidth = 14;
 constexpr int SizeWidth = 10;
 
-// One header read "%14s %10ld" into name (16 bytes, cleared by the caller)
+// One header read "%14s %10lld" into name (16 bytes, cleared by the caller)
 // and size: the number of fields read, -1 when the end came before a name.
-int readHeader(Reader& in, char* name, long& size)
+int readHeader(Reader& in, char* name, long long& size)
 {
     int c = in.skipSpace();
     if (c < 0)
@@ -114,17 +115,17 @@ int readHeader(Reader& in, char* name, long& size)
     if (!digits)
         return 1;
     number[length] = '\0';
-    size = std::strtol(number, nullptr, 10);
+    size = std::strtoll(number, nullptr, 10);
     return 2;
 }
 
 // The bytes from at on, at most count of them.
-void skipBytes(Reader& in, long count)
+void skipBytes(Reader& in, long long count)
 {
     if (count <= 0)
         return;
     const size_t left = in.size - in.at;
-    in.at += static_cast<unsigned long>(count) < left ? static_cast<size_t>(count) : left;
+    in.at += static_cast<unsigned long long>(count) < left ? static_cast<size_t>(count) : left;
 }
 
 // A name as it may be shown in a message: printable ASCII, others as '?'.
@@ -144,7 +145,7 @@ ArchiveEntry openArchiveEntry(const uint8_t* archive, size_t size, const char* n
     // The size keeps its value when a header read fails: after the last
     // entry the read runs into the end, the name stays empty and the scan
     // ends.
-    long entrySize = 0;
+    long long entrySize = 0;
     char entryName[NameWidth + 2];
     while (!in.atEnd) {
         std::memset(entryName, 0, sizeof entryName);
@@ -170,7 +171,7 @@ bool checkArchive(const uint8_t* archive, size_t size, std::string& problem)
             ++in.at;
         const size_t headerAt = in.at;
         char name[NameWidth + 2] = {};
-        long entrySize = 0;
+        long long entrySize = 0;
         const int fields = readHeader(in, name, entrySize);
         if (fields < 0) {
             if (entries > 0)
@@ -188,7 +189,7 @@ bool checkArchive(const uint8_t* archive, size_t size, std::string& problem)
             return false;
         }
         const size_t left = in.size - in.at;
-        if (static_cast<unsigned long>(entrySize) > left) {
+        if (static_cast<unsigned long long>(entrySize) > left) {
             problem = "cut short" + where + " claims " + std::to_string(entrySize) + " bytes, " +
                       std::to_string(left) + " follow";
             return false;

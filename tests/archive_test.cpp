@@ -173,6 +173,8 @@ TEST(Archive, CheckTellsWhatIsDamagedAndWhere)
          "cut short at byte 30: \"big.jpg\" claims 22 bytes, 10 follow"},
         {"a size of eleven digits", "a.jpg 99999999999" + picture,
          "cut short at byte 0: \"a.jpg\" claims 9999999999 bytes, 23 follow"},
+        {"a size beyond 32 bits (a long is 32 bits on Windows)", "a.jpg 4294967297" + picture,
+         "cut short at byte 0: \"a.jpg\" claims 4294967297 bytes, 22 follow"},
         {"unprintable bytes in a name", "\x1B[2J\x80 50\xFF" "abcd",
          "cut short at byte 0: \"?[2J?\" claims 50 bytes, 5 follow"},
     };

@@ -1,12 +1,13 @@
 // stream_archive_reader.h - an archive lookup done by the C library's own
 // stream reading, as a reference for the reader over memory.
 //
-// The bytes are opened as a stream (fmemopen), each header is read with
-// fscanf("%14s %10ld") into a cleared 16-byte name and the data skipped with
+// The bytes are opened as a stream (fmemopen; a temporary file on Windows), each header is read with
+// fscanf("%14s %10lld") into a cleared 16-byte name and the data skipped with
 // fseek, until a name matches (case-insensitive for A-Z in the C locale).
 #pragma once
-#include <strings.h>
+#include <strings.h>  // strcasecmp, which mingw has too
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,15 +17,23 @@ inline long streamArchiveLookup(const std::string& archive, const char* name)
 {
     if (archive.empty())
         return -1;
+#ifdef _WIN32
+    // No memory streams on Windows: a temporary file holds the bytes.
+    FILE* stream = std::tmpfile();
+    if (!stream || std::fwrite(archive.data(), 1, archive.size(), stream) != archive.size())
+        return -2;
+    std::rewind(stream);
+#else
     FILE* stream = fmemopen(const_cast<char*>(archive.data()), archive.size(), "rb");
     if (!stream)
         return -2;
-    long size = 0;
+#endif
+    long long size = 0;
     char entryName[16];
     long found = -1;
     while (!std::feof(stream)) {
         std::memset(entryName, 0, sizeof entryName);
-        const int fields = std::fscanf(stream, "%14s %10ld", entryName, &size);
+        const int fields = std::fscanf(stream, "%14s %10lld", entryName, &size);
         (void)fields;
         if (entryName[0] != '\0' && strcasecmp(entryName, name) == 0) {
             found = std::ftell(stream);
@@ -32,7 +41,7 @@ inline long streamArchiveLookup(const std::string& archive, const char* name)
         }
         // A memory stream refuses a seek past its end; the lookup would
         // run into the end there all the same.
-        if (std::feof(stream) || (size > 0 && std::fseek(stream, size, SEEK_CUR) != 0))
+        if (std::feof(stream) || (size > 0 && (size > LONG_MAX || std::fseek(stream, static_cast<long>(size), SEEK_CUR) != 0)))
             break;
     }
     std::fclose(stream);
