@@ -70,7 +70,7 @@ bool writePicture(const std::string& fileName, const uint16_t* frame)
         errno = ENOMEM;
         return false;
     }
-    FILE* file = std::fopen(fileName.c_str(), "wb");
+    FILE* file = sys::openFile(fileName.c_str(), "wb");
     if (!file)
         return false;
     errno = 0;
@@ -88,7 +88,7 @@ bool writePicture(const std::string& fileName, const uint16_t* frame)
 std::string shownPath(const std::string& fileName)
 {
     std::error_code ignored;
-    const std::filesystem::path absolute = std::filesystem::absolute(fileName, ignored);
+    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(fileName), ignored);
     return absolute.empty() ? fileName : absolute.lexically_normal().string();
 }
 
@@ -99,7 +99,7 @@ std::string writeDumpSomewhere(const std::string& fileName, const uint16_t* fram
 {
     std::string written = fileName;
     std::string note;
-    FILE* file = std::fopen(fileName.c_str(), "w+b");
+    FILE* file = sys::openFile(fileName.c_str(), "w+b");
     if (!file) {
         const int refused = errno;
         const std::string folder = folderRefusesWrites(refused) ? sys::picturesFolder() : std::string();
@@ -107,8 +107,8 @@ std::string writeDumpSomewhere(const std::string& fileName, const uint16_t* fram
             reportDumpFailure(fileName, refused);
             return std::string();
         }
-        written = (std::filesystem::path(folder) / std::filesystem::path(fileName).filename()).string();
-        file = std::fopen(written.c_str(), "w+b");
+        written = (std::filesystem::u8path(folder) / std::filesystem::u8path(fileName).filename()).string();
+        file = sys::openFile(written.c_str(), "w+b");
         if (!file) {
             const int error = errno;
             reportDumpFailure(fileName, refused);
@@ -121,7 +121,7 @@ std::string writeDumpSomewhere(const std::string& fileName, const uint16_t* fram
         reportDumpFailure(written, errno);
         return std::string();
     }
-    const std::string picture = std::filesystem::path(written).replace_extension("png").string();
+    const std::string picture = std::filesystem::u8path(written).replace_extension("png").string();
     const bool pictureWritten = writePicture(picture, frame);
     if (!pictureWritten)
         reportDumpFailure(picture, errno);
@@ -162,8 +162,9 @@ bool writeDump(FILE* file, const uint16_t* frame)
 
 void dumpScreen(const char* name)
 {
+    // Names are UTF-8 (u8path, sys::openFile), on Windows too.
     const std::string line =
-        writeDumpSomewhere(std::filesystem::path(name).replace_extension("dmp").string(), FrameBuffer);
+        writeDumpSomewhere(std::filesystem::u8path(name).replace_extension("dmp").string(), FrameBuffer);
     if (!line.empty())
         driverText(DriverText::Output, line.c_str());
 }

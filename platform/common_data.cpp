@@ -6,10 +6,11 @@
 // program (a build tree's, where the build writes the default data, so that
 // build/orvanth plays from any folder); the installed data, the
 // share/orvanth folder beside the program's own bin folder. The program's
-// folder is found through /proc/self/exe, so that an installed tree works
-// wherever it was unpacked; when the program cannot see itself there is no
-// data/ beside it to look in, and the installed data is the folder named at
-// build time. A place without the file is passed over; a file that is there
+// folder is found through /proc/self/exe (GetModuleFileNameW on Windows,
+// where the installed data is the data/ folder beside the program), so
+// that an installed tree works wherever it was unpacked; when the program
+// cannot see itself there is no data/ beside it to look in, and the
+// installed data is the folder named at build time. A place without the file is passed over; a file that is there
 // but cannot be read ends the search with its error. When no place has the
 // file, the error names every place that was looked in. A data directory
 // that is set is the only place.
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/os.h"
 #include "platform/platform.h"
 
 #ifndef ORVANTH_DATA_FROM_BINDIR
@@ -54,9 +56,8 @@ std::string currentFolder()
 // The folder that holds the program; empty when it cannot be seen.
 std::filesystem::path programFolder()
 {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || !program.is_absolute())
+    const std::filesystem::path program = std::filesystem::u8path(platform::programPath());
+    if (program.empty())
         return std::filesystem::path();
     return program.parent_path();
 }
@@ -76,7 +77,7 @@ std::string dataBesideProgram(const std::filesystem::path& program)
 bool samePlace(const std::string& a, const std::string& b)
 {
     std::error_code error;
-    return a == b || std::filesystem::equivalent(a, b, error);
+    return a == b || std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), error);
 }
 
 std::vector<DataPlace> dataPlaces()
@@ -85,12 +86,13 @@ std::vector<DataPlace> dataPlaces()
         return {{dataDirectory, dataDirectory, "the data directory"}};
     const std::string here = currentFolder();
     std::vector<DataPlace> places = {{std::string(), here, "the current folder"}};
-    const char* named = std::getenv("ORVANTH_DATA");
+    std::string named;
+    platform::environmentValue("ORVANTH_DATA", named);
     const std::filesystem::path program = programFolder();
     const std::string beside = dataBesideProgram(program);
     const std::string installed = installedDataFolder(program);
     const DataPlace further[] = {
-        {named ? named : "", named ? named : "", "ORVANTH_DATA"},
+        {named, named, "ORVANTH_DATA"},
         {beside, beside, "beside the program"},
         {installed, installed, "the installed data"},
     };
@@ -160,7 +162,7 @@ bool readDataFileFromDirectory(const char* name, std::vector<uint8_t>& bytes, st
         name[0] == '/' ? std::vector<DataPlace>{{std::string(), std::string(), "the path"}} : dataPlaces();
     for (const DataPlace& place : places) {
         const std::string path = pathIn(place, name);
-        FILE* file = std::fopen(path.c_str(), "rb");
+        FILE* file = sys::openFile(path.c_str(), "rb");
         const int openErrno = errno;
         if (!file && (openErrno == ENOENT || openErrno == ENOTDIR))
             continue;

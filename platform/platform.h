@@ -10,6 +10,7 @@
 // The driver's code is the same for both.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -96,10 +97,15 @@ void standardOutput(const char* text);  // standard output
 bool inputIsTerminal();                 // standard input is a terminal someone can type on
 void textMode();                        // back to the text screen (nothing to do here)
 
+// ---- Files ------------------------------------------------------------------
+// A file opened as std::fopen opens it, by a name in UTF-8 on every system.
+FILE* openFile(const char* path, const char* mode);
+
 // ---- The user's folders ------------------------------------------------------
 // Where pictures go when the current folder cannot be written: the first
 // existing folder of $XDG_PICTURES_DIR, the pictures folder named in the
-// user's user-dirs.dirs, ~/Pictures and $HOME. Empty when there is none.
+// user's user-dirs.dirs, ~/Pictures and $HOME (on Windows the user's
+// Pictures folder, else the profile folder). Empty when there is none.
 std::string picturesFolder();
 
 }  // namespace sys

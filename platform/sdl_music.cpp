@@ -26,7 +26,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/common_music.h"
@@ -207,7 +206,7 @@ bool musicConfigure()
 
         char line[256];
         const bool gotLine = std::fgets(line, sizeof line, stdin) != nullptr;
-        if (!isatty(0))
+        if (!inputIsTerminal())
             std::printf("\n");  // the typed line was not echoed
         if (!gotLine)
             return false;  // end of input: cancelled

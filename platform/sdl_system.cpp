@@ -8,10 +8,9 @@
 #include <cstdio>
 #include <thread>
 
-#include <unistd.h>
-
 #include "platform/common_data.h"
 #include "platform/host.h"
+#include "platform/os.h"
 #include "platform/platform.h"
 
 namespace {
@@ -50,7 +49,7 @@ bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* er
 
 bool inputIsTerminal()
 {
-    return isatty(0) != 0;
+    return platform::standardInputIsTerminal();
 }
 
 void textMode()

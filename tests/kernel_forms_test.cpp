@@ -18,6 +18,7 @@
 #include "scenes/blue_plasma.h"
 #include "scenes/flame_panels.h"
 #include "scenes/image_plasma.h"
+#include "support/environment.h"
 #include "support/frame_fixture.h"
 
 namespace {
@@ -302,12 +303,12 @@ TEST(KernelChoice, AnUnknownSettingIsSaidOnStandardErrorThenTheProcessorChooses)
     const std::string previous = before ? before : "";
     const auto restore = [&] {
         if (before)
-            setenv("ORVANTH_CPU", previous.c_str(), 1);
+            setEnvironment("ORVANTH_CPU", previous.c_str());
         else
-            unsetenv("ORVANTH_CPU");
+            unsetEnvironment("ORVANTH_CPU");
         useKernelForm(saved);
     };
-    setenv("ORVANTH_CPU", "sse9", 1);
+    setEnvironment("ORVANTH_CPU", "sse9");
     testing::internal::CaptureStderr();
     const KernelForm chosen = chooseKernelForm();
     const std::string said = testing::internal::GetCapturedStderr();
@@ -315,7 +316,7 @@ TEST(KernelChoice, AnUnknownSettingIsSaidOnStandardErrorThenTheProcessorChooses)
     EXPECT_EQ(chosen, widestKernelForm());
     EXPECT_NE(said.find("ORVANTH_CPU=sse9 is not a known setting"), std::string::npos) << said;
 
-    setenv("ORVANTH_CPU", "scalar", 1);
+    setEnvironment("ORVANTH_CPU", "scalar");
     testing::internal::CaptureStderr();
     EXPECT_EQ(chooseKernelForm(), KernelForm::Plain);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

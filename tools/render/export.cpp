@@ -25,6 +25,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "platform/os.h"
 #include "platform/platform.h"
 #include "render/framebuffer.h"
 #include "tools/render/convert.h"
@@ -317,7 +318,7 @@ bool writePicture(PictureEncoder& p, const Slot& slot)
     char name[32];
     std::snprintf(name, sizeof name, "/pass%06llu.png", static_cast<unsigned long long>(slot.pass));
     const std::string path = settings.framesDir + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = sys::openFile(path.c_str(), "wb");
     bool ok = f && std::fwrite(p.packet->data, 1, static_cast<size_t>(p.packet->size), f) ==
                        static_cast<size_t>(p.packet->size);
     if (f && std::fclose(f) != 0)
@@ -492,7 +493,7 @@ bool exportOpen(const ExportSettings& s, std::string& error)
     av_log_set_level(AV_LOG_ERROR);
 
     if (!settings.rawFile.empty()) {
-        rawStream = std::fopen(settings.rawFile.c_str(), "wb");
+        rawStream = settings.rawFile == "-" ? stdout : sys::openFile(settings.rawFile.c_str(), "wb");
         if (!rawStream) {
             error = "cannot write " + settings.rawFile + ": " + std::strerror(errno);
             return false;
@@ -517,14 +518,14 @@ bool exportOpen(const ExportSettings& s, std::string& error)
         packet = av_packet_alloc();
         if (!openVideo(error) || !openAudio(error)) {
             releaseAll();
-            std::remove(name.c_str());
+            platform::removeFile(name);
             return false;
         }
         r = avformat_write_header(container, nullptr);
         if (r < 0) {
             error = "cannot write " + name + ": " + avError(r);
             releaseAll();
-            std::remove(name.c_str());
+            platform::removeFile(name);
             return false;
         }
     }

@@ -13,17 +13,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "driver/archive.h"
 #include "driver/demo.h"
 #include "driver/dump.h"
 #include "driver/timeline.h"
 #include "platform/headless.h"
+#include "platform/os.h"
 #include "render/framebuffer.h"
 #include "tools/render/export.h"
 #include "tools/render/frame_crc.h"
@@ -70,7 +70,7 @@ void fail(const std::string& message)
 
 bool readFile(const std::string& name, std::string& text)
 {
-    FILE* f = std::fopen(name.c_str(), "rb");
+    FILE* f = sys::openFile(name.c_str(), "rb");
     if (!f)
         return false;
     char buffer[65536];
@@ -233,14 +233,14 @@ void closeExportAtExit()
     std::string error;
     exportClose(error);
     if (exportFramesWritten() == 0 && !exportOutPath.empty())
-        std::remove(exportOutPath.c_str());
+        platform::removeFile(exportOutPath);
 }
 
 void discardDumps()
 {
     for (OpenDump& d : dumps) {
         std::fclose(d.stream);
-        std::remove(d.file.c_str());
+        platform::removeFile(d.file);
     }
     dumps.clear();
 }
@@ -248,7 +248,7 @@ void discardDumps()
 bool prepareDumps()
 {
     for (const DumpRequest& request : options.dumps) {
-        FILE* stream = std::fopen(request.file.c_str(), "wb");
+        FILE* stream = sys::openFile(request.file.c_str(), "wb");
         if (!stream) {
             fail("cannot write " + request.file + ": " + std::strerror(errno));
             return false;
@@ -262,6 +262,16 @@ bool prepareDumps()
 
 int main(int argc, char** argv)
 {
+    // Checksums, raw frames and results go to standard output byte for byte.
+    platform::binaryStandardOutput();
+    // File and folder names in UTF-8, whatever the system's own form.
+    std::vector<std::string> arguments = platform::programArguments(argc, argv);
+    std::vector<char*> argumentPointers;
+    for (std::string& argument : arguments)
+        argumentPointers.push_back(&argument[0]);
+    argumentPointers.push_back(nullptr);
+    argv = argumentPointers.data();
+
     std::string error;
     if (!parseRenderOptions(argc, argv, options, error)) {
         fail(error);
@@ -290,10 +300,10 @@ int main(int argc, char** argv)
     songMode = positions.empty();
 
     if (!options.dataDir.empty()) {
-        struct stat info;
-        const int unusable = stat(options.dataDir.c_str(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-        if (unusable) {
-            fail("cannot use the data directory " + options.dataDir + ": " + std::strerror(unusable));
+        std::error_code unusable;
+        if (!std::filesystem::is_directory(std::filesystem::u8path(options.dataDir), unusable)) {
+            fail("cannot use the data directory " + options.dataDir + ": " +
+                 (unusable ? unusable.message() : std::string(std::strerror(ENOTDIR))));
             return 1;
         }
         sys::setDataDirectory(options.dataDir.c_str());
@@ -345,12 +355,14 @@ int main(int argc, char** argv)
         settings.preset = options.preset;
         settings.framesDir = options.framesDir;
         if (!options.framesDir.empty()) {
-            if (mkdir(options.framesDir.c_str(), 0777) != 0 && errno != EEXIST) {
-                fail("cannot create " + options.framesDir + ": " + std::strerror(errno));
+            std::error_code made;
+            std::filesystem::create_directory(std::filesystem::u8path(options.framesDir), made);
+            if (made) {
+                fail("cannot create " + options.framesDir + ": " + made.message());
                 discardDumps();
                 return 1;
             }
-            if (access(options.framesDir.c_str(), W_OK) != 0) {
+            if (!platform::folderIsWritable(options.framesDir)) {
                 fail("cannot write into " + options.framesDir + ": " + std::strerror(errno));
                 discardDumps();
                 return 1;
@@ -398,7 +410,7 @@ int main(int argc, char** argv)
             fail(error);
             failed = true;
         } else if (!options.out.empty() && written == 0) {
-            std::remove(options.out.c_str());
+            platform::removeFile(options.out);
         }
         if (!options.quiet && !options.out.empty() && written > 0) {
             const double seconds = static_cast<double>(written) * static_cast<double>(options.fps.denominator) /
@@ -411,7 +423,7 @@ int main(int argc, char** argv)
     for (OpenDump& d : dumps) {
         if (!d.written) {
             std::fclose(d.stream);
-            std::remove(d.file.c_str());
+            platform::removeFile(d.file);
             fail("pass " + std::to_string(d.pass) + " never ran (" + std::to_string(passes) +
                  " passes): " + d.file + " not written");
             failed = true;

@@ -88,7 +88,7 @@ const char* renderUsage()
            "  --frames DIR      every K-th pass as DIR/passNNNNNN.png (see --every)\n"
            "  --every K         with --frames: passes 1, 1+K, 1+2K, ... (default 1)\n"
            "  --raw FILE        every exported frame as raw little-endian RGB565, 640 pixels a row\n"
-           "                    (480 rows, 360 with --view band; never enlarged)\n"
+           "                    (480 rows, 360 with --view band; never enlarged; - for standard output)\n"
            "  --crc             print 'PASS POSITION CRC' per pass, then 'quit PASS' or 'end PASS'\n"
            "  --bench           print 'passes N ms M crc C' at the end\n"
            "  --dump PASS:FILE  write that pass's frame as a screen dump (PASS 0: after start-up)\n"
