@@ -42,7 +42,7 @@ packages="$(source_version libsdl2-dev) $(source_version libopenmpt-dev) $(sourc
 
 cache=${ORVANTH_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orvanth-web}
 mkdir -p "$cache"
-key=$( { echo "$packages"; emcc --version | head -n 1; cat web/libs/libs.mk web/libs/openmpt_xm_only.cpp; } |
+key=$( { echo "$packages"; emcc --version | head -n 1; cat web/libs/libs.mk web/libs/openmpt_xm_only.mk web/libs/openmpt_xm_only.cpp; } |
        sha256sum | cut -c1-16)
 libs="$cache/libs-$key"
 sources="$cache/sources-$key"

@@ -62,14 +62,7 @@ $(LIBDIR)/libSDL2.a: $(SDL_OBJECTS)
 # loaders of other formats, the packed containers, the sample-file importers
 # and the effect plugins; of its interfaces only the C++ one the show uses
 # (not the C one nor the extensions).
-OPENMPT_SKIP := Load_669 Load_amf Load_ams Load_c67 Load_dbm Load_digi Load_dmf Load_dsm Load_dsym \
-  Load_dtm Load_far Load_fmt Load_gdm Load_imf Load_itp Load_mdl Load_med Load_mid Load_mo3 \
-  Load_mt2 Load_mtm Load_mus_km Load_okt Load_plm Load_psm Load_ptm Load_sfx Load_stm Load_stp \
-  Load_symmod Load_uax Load_ult Load_wav load_j2b SampleFormats SampleFormatBRR SampleFormatFLAC \
-  SampleFormatMP3 SampleFormatMediaFoundation SampleFormatOpus SampleFormatSFZ SampleFormatVorbis \
-  Dlsbank Tagging WAVTools MPEGFrame ContainerMMCMP ContainerPP20 ContainerUMX ContainerXPK UMXTools \
-  Chorus Compressor Distortion Echo Flanger Gargle I3DL2Reverb ParamEq WavesReverb DMOUtils \
-  DigiBoosterEcho LFOPlugin SymMODEcho
+include $(HERE)openmpt_xm_only.mk
 OPENMPT_LISTED := $(shell sed -n 's/^MPT_FILES_\(COMMON\|SOUNDBASE\|SOUNDLIB\|SOUNDDSP\|SRC_MPT\|SRC_OPENMPT\) += \(.*\.cpp\)$$/\2/p' $(OPENMPT)/Makefile.am) \
   libopenmpt/libopenmpt_cxx.cpp libopenmpt/libopenmpt_impl.cpp
 OPENMPT_SOURCES := $(filter-out $(foreach s,$(OPENMPT_SKIP),%/$(s).cpp),$(OPENMPT_LISTED))
