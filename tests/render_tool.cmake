@@ -1,6 +1,6 @@
 # The offline renderer's tests run the built program and read its files
 # with FFmpeg; they also use its option parser, clock and conversions.
-if(TARGET orvanth-render)
+if(TARGET orvanth-render AND NOT WIN32)
   pkg_check_modules(RENDER_TEST_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
   add_dependencies(orvanth_tests orvanth-render)
   target_link_libraries(orvanth_tests orvanth_render_support PkgConfig::RENDER_TEST_FFMPEG)

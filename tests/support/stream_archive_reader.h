@@ -7,6 +7,10 @@
 #pragma once
 #include <strings.h>  // strcasecmp, which mingw has too
 
+#ifdef _WIN32
+#include <io.h>
+#endif
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +22,13 @@ inline long streamArchiveLookup(const std::string& archive, const char* name)
     if (archive.empty())
         return -1;
 #ifdef _WIN32
-    // No memory streams on Windows: a temporary file holds the bytes.
-    FILE* stream = std::tmpfile();
-    if (!stream || std::fwrite(archive.data(), 1, archive.size(), stream) != archive.size())
+    // No memory streams on Windows: one temporary file holds each archive
+    // in turn (a new one for each would take a minute under Wine).
+    static FILE* const stream = std::tmpfile();
+    if (!stream || _chsize(_fileno(stream), 0) != 0)
+        return -2;
+    std::rewind(stream);
+    if (std::fwrite(archive.data(), 1, archive.size(), stream) != archive.size() || std::fflush(stream) != 0)
         return -2;
     std::rewind(stream);
 #else
@@ -44,6 +52,8 @@ inline long streamArchiveLookup(const std::string& archive, const char* name)
         if (std::feof(stream) || (size > 0 && (size > LONG_MAX || std::fseek(stream, static_cast<long>(size), SEEK_CUR) != 0)))
             break;
     }
+#ifndef _WIN32
     std::fclose(stream);
+#endif
     return found;
 }
