@@ -79,4 +79,50 @@ TEST(Icon, SmallerSizesAreTheLargestShrunk)
     }
 }
 
+uint32_t little32(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+    return v;
+}
+
+// The Windows icon file: its directory names 16 to 256 pixels, and each
+// image is a PNG of the size its entry says, the same picture as the rest.
+TEST(Icon, TheWindowsIconFileHoldsEverySizeAsAPng)
+{
+    const std::string ico = readBytes(std::string(ORVANTH_BINARY_DIR) + "/icons/orvanth.ico");
+    ASSERT_GE(ico.size(), 6u);
+    EXPECT_EQ(ico.substr(0, 6), std::string("\0\0\1\0\5\0", 6));
+    const Rgba large = decodePng(readBytes(iconFile(256)));
+    size_t end = 6 + 16 * 5;
+    int i = 0;
+    for (int size : {16, 32, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const size_t entry = 6 + 16 * static_cast<size_t>(i++);
+        ASSERT_LE(entry + 16, ico.size());
+        EXPECT_EQ(static_cast<uint8_t>(ico[entry]), size % 256);
+        EXPECT_EQ(static_cast<uint8_t>(ico[entry + 1]), size % 256);
+        EXPECT_EQ(static_cast<uint8_t>(ico[entry + 6]), 32);  // bits a pixel
+        const uint32_t length = little32(ico, entry + 8);
+        const uint32_t offset = little32(ico, entry + 12);
+        EXPECT_EQ(offset, end);  // back to back, in order
+        ASSERT_LE(static_cast<size_t>(offset) + length, ico.size());
+        end = offset + length;
+        const Rgba image = decodePng(ico.substr(offset, length));
+        ASSERT_EQ(image.width, size);
+        ASSERT_EQ(image.height, size);
+        // The middle pixel is the large icon's middle square, averaged.
+        const int step = 256 / size;
+        for (int channel = 0; channel < 3; ++channel) {
+            int sum = 0;
+            for (int v = 0; v < step; ++v)
+                for (int u = 0; u < step; ++u)
+                    sum += large.at(size / 2 * step + u, size / 2 * step + v)[channel];
+            EXPECT_NEAR(image.at(size / 2, size / 2)[channel], sum / (step * step), 1);
+        }
+    }
+    EXPECT_EQ(end, ico.size());
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 const int IconSizes[3] = {64, 128, 256};
+const int IcoSizes[5] = {16, 32, 64, 128, 256};
 
 namespace {
 
@@ -93,4 +94,29 @@ std::vector<uint8_t> iconPng(int size)
     if (png.empty())
         throw std::runtime_error("icon: the PNG could not be encoded");
     return png;
+}
+
+// The icon file: a 6-byte header (0, type 1, the count), a 16-byte entry per
+// image (width and height with 0 for 256, no palette, 1 plane, 32 bits a
+// pixel, the image's size and offset, little-endian), then the images.
+std::vector<uint8_t> iconIco()
+{
+    const int count = sizeof IcoSizes / sizeof IcoSizes[0];
+    std::vector<uint8_t> file = {0, 0, 1, 0, uint8_t(count), 0};
+    std::vector<uint8_t> images;
+    const auto put32 = [&file](uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            file.push_back(uint8_t(v >> (8 * i)));
+    };
+    const uint32_t first = 6 + 16 * count;
+    for (int size : IcoSizes) {
+        const std::vector<uint8_t> png = iconPng(size);
+        const uint8_t side = uint8_t(size == 256 ? 0 : size);
+        file.insert(file.end(), {side, side, 0, 0, 1, 0, 32, 0});
+        put32(uint32_t(png.size()));
+        put32(first + uint32_t(images.size()));
+        images.insert(images.end(), png.begin(), png.end());
+    }
+    file.insert(file.end(), images.begin(), images.end());
+    return file;
 }

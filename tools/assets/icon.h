@@ -12,3 +12,10 @@ std::vector<uint8_t> iconRgba(int size);
 
 // The same as a PNG file.
 std::vector<uint8_t> iconPng(int size);
+
+// The sizes in the Windows icon file.
+extern const int IcoSizes[5];
+
+// A Windows icon file (.ico) of every IcoSizes size, each image the PNG of
+// iconPng (Windows reads PNG images in icon files since Vista).
+std::vector<uint8_t> iconIco();

@@ -11,7 +11,8 @@
 // of a keyed area exactly 0xFFFF, no lettering pixel 0xFFFF and no pale
 // fringe (a pixel that is almost, but not quite, white) in a keyed area.
 // With --icons it writes only the program's icon, DIR/orvanth-64.png,
-// orvanth-128.png and orvanth-256.png.
+// orvanth-128.png and orvanth-256.png, and the Windows icon file
+// DIR/orvanth.ico.
 // The output depends on nothing but this program: no clock, no installed
 // fonts, no unseeded randomness.
 #include "driver/archive.h"
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
         for (int size : IconSizes)
             if (!writeFile(dir + "/orvanth-" + std::to_string(size) + ".png", iconPng(size)))
                 return 1;
-        return 0;
+        return writeFile(dir + "/orvanth.ico", iconIco()) ? 0 : 1;
     }
     bool separate = argc == 3;
 
