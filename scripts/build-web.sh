@@ -19,6 +19,7 @@
 set -e
 cd "$(dirname "$0")/.."
 root=$(pwd)
+. scripts/debian-sources.sh
 ./scripts/install-deps.sh
 
 # Debian's emscripten finds acorn (its JavaScript optimiser's parser) here
@@ -47,48 +48,9 @@ key=$( { echo "$packages"; emcc --version | head -n 1; cat web/libs/libs.mk web/
 libs="$cache/libs-$key"
 sources="$cache/sources-$key"
 
-# Each package into a folder of its own, through a private list of source
-# archives: the system's own Debian entries (deb822 .sources files and
-# one-line .list files), turned into deb-src entries.
-fetch_sources() {
-    apt_dir="$cache/apt"
-    rm -rf "$apt_dir/parts"
-    mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial"
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] && grep -q '^URIs:.*debian' "$f" &&
-            sed 's/^Types:.*/Types: deb-src/' "$f" > "$apt_dir/parts/$(basename "$f")"
-    done
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$f" ] && grep -q '^deb .*debian' "$f" &&
-            grep '^deb .*debian' "$f" | sed 's/^deb /deb-src /' > "$apt_dir/parts/$(basename "$f" .list).list"
-    done
-    if [ -z "$(ls "$apt_dir/parts")" ]; then
-        echo "build-web.sh: the system's apt sources (/etc/apt/sources.list, /etc/apt/sources.list.d) name no Debian archive to fetch the libraries' source packages from" >&2
-        exit 1
-    fi
-    apt_options="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$apt_dir/parts \
--o Dir::State::Lists=$apt_dir/lists -o Dir::Cache=$apt_dir/cache -o APT::Sandbox::User=root \
--o Acquire::http::Timeout=30 -o Acquire::https::Timeout=30 -o Acquire::Retries=2"
-    if ! timeout 300 apt-get $apt_options -qq update; then
-        echo "build-web.sh: the Debian mirror's source lists could not be fetched" >&2
-        exit 1
-    fi
-    for p in $packages; do
-        dir="$sources/${p%%[=/]*}"
-        [ -n "$(ls "$dir"/*.dsc 2>/dev/null)" ] && continue
-        rm -rf "$dir.part"
-        mkdir -p "$dir.part"
-        if ! (cd "$dir.part" && timeout 600 apt-get $apt_options -qq source --download-only "$p"); then
-            echo "build-web.sh: the source package $p could not be fetched from the Debian mirror" >&2
-            exit 1
-        fi
-        mv "$dir.part" "$dir"
-    done
-}
-
 if [ ! -f "$libs/built" ]; then
     echo "Building SDL2, libopenmpt, libjpeg-turbo and zlib for wasm (cached in $libs)"
-    fetch_sources
+    fetch_debian_sources build-web.sh "$cache" "$sources" $packages
     work="$cache/work-$key.$$"
     rm -rf "$work"
     mkdir -p "$work/src"

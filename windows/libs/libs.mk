@@ -5,10 +5,9 @@
 # the same versions the native build links, so the Windows programs mix the
 # same song, decode the same pictures and encode the same videos:
 #
-#   make -f windows/libs/libs.mk SDL=DIR OPENMPT=DIR JPEG=DIR X264=DIR FFMPEG=DIR OUT=DIR
+#   make -f windows/libs/libs.mk SDL=DIR OPENMPT=DIR JPEG=DIR X264=DIR FFMPEG=DIR ZLIB=DIR OUT=DIR
 #
-# and OUT receives include/, lib/ and licences/. zlib is Debian's own mingw
-# build (libz-mingw-w64-dev). Only what the show, the renderer and the tests
+# and OUT receives include/, lib/ and licences/. Only what the show, the renderer and the tests
 # use is built; the libraries' own build systems take several minutes each
 # on two cores, mostly in parts the programs never call:
 #
@@ -24,6 +23,9 @@
 # - FFmpeg: its own build with everything off but the five encoders (H.264
 #   through x264, AAC, FFV1, FLAC, PNG), the MP4 and Matroska muxers and the
 #   file protocol. The tests read the videos back with the native FFmpeg.
+# - zlib, for FFmpeg's PNG encoder and the frame checksums, as in the
+#   browser build (Debian's mingw zlib comes from a source package that the
+#   mirrors do not all keep).
 # - GoogleTest for the unit tests, the two files of its own amalgamation.
 
 OUT ?= out
@@ -41,8 +43,10 @@ AR := $(HOST)-gcc-ar-posix
 OPT := -O2
 GTEST_SOURCE ?= /usr/src/googletest
 
-all: $(LIBDIR)/libSDL2.a $(LIBDIR)/libopenmpt.a $(LIBDIR)/libjpeg.a $(LIBDIR)/libx264.a \
-  $(OBJ)/ffmpeg/installed $(LIBDIR)/libgtest.a $(LIBDIR)/libgtest_main.a headers licences
+# FFmpeg first: its configure script waits for x264 and then runs on one
+# core for a minute, beside the other libraries' compilers.
+all: $(OBJ)/ffmpeg/installed $(LIBDIR)/libSDL2.a $(LIBDIR)/libopenmpt.a $(LIBDIR)/libjpeg.a \
+  $(LIBDIR)/libgtest.a $(LIBDIR)/libgtest_main.a headers licences
 
 # ---- SDL2 ----------------------------------------------------------------
 SDL_DIRS := . atomic audio audio/wasapi audio/directsound audio/winmm audio/disk audio/dummy \
@@ -155,6 +159,20 @@ $(LIBDIR)/libjpeg.a: $(JPEG_OBJECTS)
 	@mkdir -p $(@D)
 	rm -f $@ && $(AR) rcs $@ $^
 
+# ---- zlib
+ZLIB_NAMES := adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+  inftrees trees uncompr zutil
+ZLIB_OBJECTS := $(patsubst %,$(OBJ)/zlib/%.o,$(ZLIB_NAMES))
+
+$(OBJ)/zlib/%.o: $(ZLIB)/%.c
+	@mkdir -p $(@D)
+	$(CC) $(OPT) -w -DHAVE_UNISTD_H -DHAVE_STDARG_H -I$(ZLIB) -c $< -o $@
+
+$(LIBDIR)/libz.a: $(ZLIB_OBJECTS)
+	@mkdir -p $(@D) $(INC)
+	cp $(ZLIB)/zlib.h $(ZLIB)/zconf.h $(INC)/
+	rm -f $@ && $(AR) rcs $@ $^
+
 # ---- x264, with its own configure script and makefile, built out of the
 # source tree.
 X264_OPTIONS := --host=$(HOST) --cross-prefix=$(HOST)- --prefix=$(abspath $(OUT)) --enable-static \
@@ -173,14 +191,14 @@ FFMPEG_OPTIONS := --prefix=$(abspath $(OUT)) --enable-cross-compile --arch=x86_6
   --cross-prefix=$(HOST)- --cc=$(CC) --cxx=$(CXX) --pkg-config=pkg-config --pkg-config-flags=--static \
   --enable-static --disable-shared --disable-programs --disable-doc --disable-debug \
   --disable-autodetect --disable-network --enable-w32threads --enable-zlib \
-  --enable-gpl --enable-libx264 \
+  --enable-gpl --enable-libx264 --extra-cflags=-I$(abspath $(INC)) --extra-ldflags=-L$(abspath $(LIBDIR)) \
   --disable-everything --enable-encoder=libx264,aac,ffv1,flac,png --enable-muxer=mp4,matroska \
   --enable-protocol=file \
   --disable-avdevice --disable-avfilter --disable-swscale --disable-swresample --disable-postproc
 
-$(OBJ)/ffmpeg/installed: $(LIBDIR)/libx264.a
+$(OBJ)/ffmpeg/installed: $(LIBDIR)/libx264.a $(LIBDIR)/libz.a
 	rm -rf $(OBJ)/ffmpeg && mkdir -p $(OBJ)/ffmpeg
-	cd $(OBJ)/ffmpeg && PKG_CONFIG_LIBDIR=$(abspath $(LIBDIR))/pkgconfig:/usr/$(HOST)/lib/pkgconfig \
+	cd $(OBJ)/ffmpeg && PKG_CONFIG_LIBDIR=$(abspath $(LIBDIR))/pkgconfig \
 	    $(abspath $(FFMPEG))/configure $(FFMPEG_OPTIONS) > configure.log 2>&1 || \
 	    { tail -n 30 configure.log ffbuild/config.log >&2; exit 1; }
 	$(MAKE) -C $(OBJ)/ffmpeg > $(OBJ)/ffmpeg/make.log 2>&1 || { tail -n 50 $(OBJ)/ffmpeg/make.log >&2; exit 1; }
@@ -211,13 +229,18 @@ headers: $(JPEG_CONFIG)/jconfig.h $(SDL_CONFIG)
 	cp $(JPEG)/jpeglib.h $(JPEG)/jmorecfg.h $(JPEG)/jerror.h $(JPEG_CONFIG)/jconfig.h $(INC)/
 	cp -r $(GTEST)/include/gtest $(INC)/
 
-# ---- Each library's licence, for the programs' folder.
+# ---- Each library's licence, for the programs' folder: the GPL and LGPL
+# texts once, as FFmpeg ships them (x264's COPYING is the same GPL text).
 licences:
 	mkdir -p $(LICENCES)
 	cp $(SDL)/LICENSE.txt $(LICENCES)/SDL2.txt
 	cp $(OPENMPT)/LICENSE $(LICENCES)/libopenmpt.txt
-	cp $(JPEG)/LICENSE.md $(LICENCES)/libjpeg-turbo.txt
-	cp $(X264)/COPYING $(LICENCES)/x264.txt
-	cat $(FFMPEG)/LICENSE.md $(FFMPEG)/COPYING.GPLv2 > $(LICENCES)/FFmpeg.txt
+	cat $(JPEG)/LICENSE.md $(JPEG)/README.ijg > $(LICENCES)/libjpeg-turbo.txt
+	{ sed -n '/Copyright/,/\*\/$$/p' $(X264)/x264.h; \
+	  echo; echo "The text of the GNU General Public License version 2: GPL-2.txt."; } > $(LICENCES)/x264.txt
+	cp $(FFMPEG)/LICENSE.md $(LICENCES)/FFmpeg.txt
+	cp $(FFMPEG)/COPYING.GPLv2 $(LICENCES)/GPL-2.txt
+	cp $(FFMPEG)/COPYING.LGPLv2.1 $(LICENCES)/LGPL-2.1.txt
+	sed -n '/Copyright/,/madler@alumni/p' $(ZLIB)/zlib.h > $(LICENCES)/zlib.txt
 
 .PHONY: all headers licences
