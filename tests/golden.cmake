@@ -22,3 +22,8 @@ add_golden_run(GoldenShow60 show60.crc "" 1000)
 if(ORVANTH_X86_64 AND ORVANTH_SIMD)
   add_golden_run(GoldenShow60Baseline show60-baseline.crc ORVANTH_CPU=baseline 900)
 endif()
+# On Windows the plain kernels are checked in the same build (there is no
+# scalar build of its own there).
+if(WIN32)
+  add_golden_run(GoldenShow60Scalar show60-scalar.crc ORVANTH_CPU=scalar 800)
+endif()
