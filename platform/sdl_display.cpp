@@ -393,6 +393,10 @@ namespace sys {
 
 uint16_t* displayOpen()
 {
+    // On Windows the screen's own pixels, not a scaled desktop's, so that
+    // the system does not enlarge the picture once more, blurred. Other
+    // systems pass the hint over.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     openFailure.clear();
     const char* driver = startVideoQuietly() == 0 ? SDL_GetCurrentVideoDriver() : nullptr;
     if (!driver) {
