@@ -5,7 +5,8 @@
 # the AArch64 cross build (under qemu), each on the unit tests and the
 # golden list; the core library compiled for WebAssembly; then, where clang
 # is installed, each fuzzer for a short while; then the browser version and
-# its tests in headless Chromium. Every build treats warnings as errors.
+# its tests in headless Chromium; then the Windows build, its programs and
+# tests under Wine. Every build treats warnings as errors.
 # Each native build is a preset of CMakePresets.json (its folder, its
 # options, the targets it builds and the tests it runs).
 set -e
@@ -54,3 +55,9 @@ fi
 # the native build's frames.
 ./scripts/build-web.sh -DORVANTH_WERROR=ON
 ./tests/web/run.sh
+
+# Windows (build-windows/): the libraries, the programs and both zips, then
+# the unit tests, the golden list in every kernel form, the zips, the show
+# on Xvfb and the videos against the native renderer's, all under Wine.
+./scripts/build-windows.sh -DORVANTH_WERROR=ON
+ctest --preset windows -j"$jobs"

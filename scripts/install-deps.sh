@@ -2,7 +2,7 @@
 # Installs the Debian packages the show, its tools and its tests need (the
 # display tests run the show on Xvfb, with and without openbox, driven by
 # xdotool and photographed with xwd; MPFR is the reference of the maths
-# tests).
+# tests; the Windows build's are below).
 # Only what is missing is installed; sudo is used only when not root.
 set -e
 SUDO=""
@@ -15,6 +15,11 @@ dpkg-dev file lintian desktop-file-utils emscripten chromium"
 # The page's tests drive Chromium from Node.js; a machine with its own
 # Node.js keeps it.
 command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES nodejs npm"
+# The Windows build (scripts/build-windows.sh): mingw-w64's compilers (the
+# POSIX thread model, for std::thread), NASM for x264's assembly, Wine to
+# run the programs and their tests, zip and unzip for the zips, Python for
+# the screenshot's check.
+PACKAGES="$PACKAGES g++-mingw-w64-x86-64-posix nasm wine64 zip unzip python3"
 # The AArch64 cross build (cmake/aarch64-linux-gnu.cmake) on an x86-64
 # host: the cross compiler, qemu to run what it builds, and the target's
 # libraries from Debian's arm64 architecture beside the host's (multiarch;
