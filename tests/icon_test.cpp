@@ -94,7 +94,7 @@ TEST(Icon, TheWindowsIconFileHoldsEverySizeAsAPng)
     const std::string ico = readBytes(std::string(ORVANTH_BINARY_DIR) + "/icons/orvanth.ico");
     ASSERT_GE(ico.size(), 6u);
     EXPECT_EQ(ico.substr(0, 6), std::string("\0\0\1\0\5\0", 6));
-    const Rgba large = decodePng(readBytes(iconFile(256)));
+    const DecodedPicture large = decodeIcon(readBytes(iconFile(256)));
     size_t end = 6 + 16 * 5;
     int i = 0;
     for (int size : {16, 32, 64, 128, 256}) {
@@ -109,7 +109,7 @@ TEST(Icon, TheWindowsIconFileHoldsEverySizeAsAPng)
         EXPECT_EQ(offset, end);  // back to back, in order
         ASSERT_LE(static_cast<size_t>(offset) + length, ico.size());
         end = offset + length;
-        const Rgba image = decodePng(ico.substr(offset, length));
+        const DecodedPicture image = decodeIcon(ico.substr(offset, length));
         ASSERT_EQ(image.width, size);
         ASSERT_EQ(image.height, size);
         // The middle pixel is the large icon's middle square, averaged.
