@@ -5,8 +5,10 @@
 # where no sound device is found, it takes the silent device without
 # asking; it opens full screen with the band whole at 3x (a root-window
 # screenshot: the screen is the band enlarged, every 3x3 square one colour,
-# and the picture is drawn, not one colour); Esc ends it with status 0 and the frame-rate line. Then
-# the same start through Windows' own command line, with input from NUL.
+# and the picture is drawn, not one colour); Esc ends it with status 0
+# and the frame-rate line. (The start from cmd.exe with input from NUL is
+# zip_test.sh's.) Its Wine prefix is its own, and its Wine server is ended
+# with the test: Wine's desktop process keeps the display it started on.
 . "$(dirname "$0")/common.sh"
 for program in Xvfb xdotool xwd python3; do
     command -v $program > /dev/null || fail "$program is missing: scripts/install-deps.sh installs it"
@@ -15,14 +17,25 @@ unpack_zip
 # A display of our own: Xvfb tells its number once it listens.
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3> "$SCRATCH/display" > "$SCRATCH/xvfb.log" 2>&1 &
 xvfb=$!
-trap 'kill $show $xvfb 2>/dev/null; rm -rf "$SCRATCH"' EXIT
+wine_stop display
+show=""
+finish() {
+    status=$?
+    set +e
+    [ -z "$show" ] || kill "$show" 2>/dev/null
+    wine_stop display
+    kill "$xvfb" 2>/dev/null
+    rm -rf "$SCRATCH"
+    exit $status
+}
+trap finish EXIT
 for i in $(seq 100); do
     [ -s "$SCRATCH/display" ] && break
     sleep 0.1
 done
 DISPLAY=:$(cat "$SCRATCH/display")
 export DISPLAY
-SDL_AUDIODRIVER=dummy $WINE "$UNPACKED/orvanth.exe" < /dev/null > "$SCRATCH/show.out" 2>&1 &
+SDL_AUDIODRIVER=dummy wine_in display "$UNPACKED/orvanth.exe" < /dev/null > "$SCRATCH/show.out" 2>&1 &
 show=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Orvanth$' 2>/dev/null | head -n 1) ||
     fail "no window: $(cat "$SCRATCH/show.out")"
@@ -75,11 +88,4 @@ grep -q "Orvanth at .* frames/sec" "$SCRATCH/show.out" || fail "no frame rate: $
 grep -q "no terminal to ask on" "$SCRATCH/show.out" || fail "the silent device was not taken: $(cat "$SCRATCH/show.out")"
 grep -q "Type a number" "$SCRATCH/show.out" && fail "it asked: $(cat "$SCRATCH/show.out")"
 
-# cmd.exe's NUL, without a display: it does not ask either, and ends at the
-# display (status 3).
-status=0
-(cd "$UNPACKED" && env -u DISPLAY SDL_AUDIODRIVER=dummy $WINE cmd /c "orvanth.exe < NUL" \
-    > "$SCRATCH/cmd.out" 2>&1 < /dev/null) || status=$?
-[ "$status" = 3 ] || fail "from cmd with NUL: status $status: $(cat "$SCRATCH/cmd.out")"
-grep -q "no terminal to ask on" "$SCRATCH/cmd.out" || fail "from cmd with NUL: $(cat "$SCRATCH/cmd.out")"
 echo "the show under Wine: passed"

@@ -63,14 +63,24 @@ for where in "$UNPACKED" "$SCRATCH/elsewhere"; do
         fail "orvanth-render.exe in $where drew other frames: $(head -n 3 "$SCRATCH/start.crc")"
 done
 # The show too, up to the display, which is not there (status 3): the song
-# was read from the data folder beside it, whatever the folder it started in.
+# was read from the data folder beside it, whatever the folder it started
+# in (a prefix that never has a display). Started through Windows' own
+# command line with its input from NUL, it does not ask for the sound
+# device either.
+unset DISPLAY WAYLAND_DISPLAY
 for where in "$UNPACKED" "$SCRATCH/elsewhere"; do
     status=0
-    (cd "$where" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy \
-        $WINE "$UNPACKED/orvanth.exe" < /dev/null > "$SCRATCH/show.out" 2>&1) || status=$?
+    (cd "$where" && SDL_AUDIODRIVER=dummy wine_in no-display "$UNPACKED/orvanth.exe" < /dev/null \
+        > "$SCRATCH/show.out" 2>&1) || status=$?
     [ "$status" = 3 ] || fail "orvanth.exe in $where ended with $status: $(cat "$SCRATCH/show.out")"
     grep -q "Vesa VBE initialization error" "$SCRATCH/show.out" || fail "orvanth.exe in $where: $(cat "$SCRATCH/show.out")"
 done
+status=0
+(cd "$UNPACKED" && SDL_AUDIODRIVER=dummy wine_in no-display cmd /c "orvanth.exe < NUL" \
+    > "$SCRATCH/cmd.out" 2>&1 < /dev/null) || status=$?
+[ "$status" = 3 ] || fail "from cmd with NUL: status $status: $(cat "$SCRATCH/cmd.out")"
+grep -q "no terminal to ask on" "$SCRATCH/cmd.out" || fail "from cmd with NUL: $(cat "$SCRATCH/cmd.out")"
+grep -q "Type a number" "$SCRATCH/cmd.out" && fail "from cmd with NUL, it asked: $(cat "$SCRATCH/cmd.out")"
 
 # The sources beside it: each library's Debian source package and the tree.
 sources_zip="$build/orvanth-win64-sources.zip"
