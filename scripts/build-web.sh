@@ -43,7 +43,7 @@ packages="$(source_version libsdl2-dev) $(source_version libopenmpt-dev) $(sourc
 
 cache=${ORVANTH_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orvanth-web}
 mkdir -p "$cache"
-key=$( { echo "$packages"; emcc --version | head -n 1; cat web/libs/libs.mk web/libs/openmpt_xm_only.mk web/libs/openmpt_xm_only.cpp; } |
+key=$( { echo "$packages"; emcc --version | head -n 1; cat web/libs/libs.mk web/libs/jpeg_zlib.mk web/libs/openmpt_xm_only.mk web/libs/openmpt_xm_only.cpp; } |
        sha256sum | cut -c1-16)
 libs="$cache/libs-$key"
 sources="$cache/sources-$key"
@@ -55,12 +55,7 @@ if [ ! -f "$libs/built" ]; then
     rm -rf "$work"
     mkdir -p "$work/src"
     trap 'rm -rf "$work"' EXIT
-    for p in $packages; do
-        name=${p%%[=/]*}
-        # dpkg-source checks the files against the .dsc that apt verified.
-        dpkg-source -x "$sources/$name/"*.dsc "$work/src/$name" > "$work/unpack.log" 2>&1 ||
-            { cat "$work/unpack.log" >&2; exit 1; }
-    done
+    unpack_debian_sources "$sources" "$work/src" $packages
     make -s -f web/libs/libs.mk -j"$jobs" OUT="$work/out" \
         SDL="$work/src/libsdl2" OPENMPT="$work/src/libopenmpt" \
         JPEG="$work/src/libjpeg-turbo" ZLIB="$work/src/zlib"

@@ -50,7 +50,7 @@ cache=${ORVANTH_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orvanth-windows}
 mkdir -p "$cache"
 key=$( { echo "$packages"; x86_64-w64-mingw32-g++-posix --version | head -n 1; nasm -v;
          dpkg-query -W -f='${Version}\n' googletest;
-         cat windows/libs/libs.mk web/libs/openmpt_xm_only.mk web/libs/openmpt_xm_only.cpp; } |
+         cat windows/libs/libs.mk web/libs/jpeg_zlib.mk web/libs/openmpt_xm_only.mk web/libs/openmpt_xm_only.cpp; } |
        sha256sum | cut -c1-16)
 libs="$cache/libs-$key"
 sources="$cache/sources-$key"
@@ -62,12 +62,7 @@ if [ ! -f "$libs/built" ]; then
     rm -rf "$work"
     mkdir -p "$work/src"
     trap 'rm -rf "$work"' EXIT
-    for p in $packages; do
-        name=${p%%[=/]*}
-        # dpkg-source checks the files against the .dsc that apt verified.
-        dpkg-source -x "$sources/$name/"*.dsc "$work/src/$name" > "$work/unpack.log" 2>&1 ||
-            { cat "$work/unpack.log" >&2; exit 1; }
-    done
+    unpack_debian_sources "$sources" "$work/src" $packages
     started=$(date +%s)
     make -s -f windows/libs/libs.mk -j"$jobs" OUT="$work/out" \
         SDL="$work/src/libsdl2" OPENMPT="$work/src/libopenmpt" JPEG="$work/src/libjpeg-turbo" \

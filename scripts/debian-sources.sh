@@ -9,6 +9,8 @@
 # entries. A package already there is not fetched again. A mirror that
 # cannot be reached ends the build with a message (PROGRAM's), it does not
 # wait for ever.
+#   unpack_debian_sources SOURCES FOLDER PACKAGE...
+# unpacks each fetched PACKAGE into FOLDER/NAME, Debian's changes applied.
 fetch_debian_sources() {
     program=$1
     apt_dir="$2/apt"
@@ -45,5 +47,17 @@ fetch_debian_sources() {
             exit 1
         fi
         mv "$dir.part" "$dir"
+    done
+}
+
+unpack_debian_sources() {
+    sources=$1
+    folder=$2
+    shift 2
+    for p in "$@"; do
+        name=${p%%[=/]*}
+        # dpkg-source checks the files against the .dsc that apt verified.
+        dpkg-source -x "$sources/$name/"*.dsc "$folder/$name" > "$folder/unpack.log" 2>&1 ||
+            { cat "$folder/unpack.log" >&2; exit 1; }
     done
 }

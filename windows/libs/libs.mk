@@ -118,60 +118,11 @@ $(LIBDIR)/libopenmpt.a: $(OPENMPT_OBJECTS)
 	@mkdir -p $(@D)
 	rm -f $@ && $(AR) rcs $@ $^
 
-# ---- libjpeg-turbo: the library (version 6b interface, as Debian's
-# libjpeg62-turbo), arithmetic coding and memory source and destination, no
-# SIMD. Its three configured headers are written here as its CMake build
-# writes them for a 64-bit Windows target.
-JPEG_VERSION := $(shell sed -n 's/^set(VERSION \([0-9.]*\)).*/\1/p' $(JPEG)/CMakeLists.txt)
-JPEG_VERSION_NUMBER := $(shell echo $(JPEG_VERSION) | awk -F. '{ printf "%d%03d%03d", $$1, $$2, $$3 }')
-JPEG_COPYRIGHT_YEAR := $(shell sed -n 's/^set(COPYRIGHT_YEAR "\(.*\)").*/\1/p' $(JPEG)/CMakeLists.txt)
-JPEG_NAMES := jcapimin jcapistd jccoefct jccolor jcdctmgr jchuff jcicc jcinit jcmainct jcmarker \
-  jcmaster jcomapi jcparam jcphuff jcprepct jcsample jctrans jdapimin jdapistd jdatadst jdatasrc \
-  jdcoefct jdcolor jddctmgr jdhuff jdicc jdinput jdmainct jdmarker jdmaster jdmerge jdphuff \
-  jdpostct jdsample jdtrans jerror jfdctflt jfdctfst jfdctint jidctflt jidctfst jidctint jidctred \
-  jquant1 jquant2 jutils jmemmgr jmemnobs jaricom jcarith jdarith jsimd_none
-JPEG_OBJECTS := $(patsubst %,$(OBJ)/jpeg/%.o,$(JPEG_NAMES))
-JPEG_CONFIG := $(OBJ)/jpeg/config
-
-$(JPEG_CONFIG)/jconfig.h: $(JPEG)/jconfig.h.in
-	@mkdir -p $(@D)
-	sed -e 's/@JPEG_LIB_VERSION@/62/' -e 's/@VERSION@/$(JPEG_VERSION)/' \
-	    -e 's/@LIBJPEG_TURBO_VERSION_NUMBER@/$(JPEG_VERSION_NUMBER)/' -e 's/@BITS_IN_JSAMPLE@/8/' \
-	    -e 's/#cmakedefine \(C_ARITH_CODING_SUPPORTED\|D_ARITH_CODING_SUPPORTED\|MEM_SRCDST_SUPPORTED\) 1/#define \1 1/' \
-	    -e 's/#cmakedefine \([A-Z_]*\).*/\/* #undef \1 *\//' $< > $@
-
-$(JPEG_CONFIG)/jconfigint.h: $(JPEG)/jconfigint.h.in
-	@mkdir -p $(@D)
-	sed -e 's/@BUILD@/$(JPEG_VERSION)/' -e 's/@INLINE@/__inline__ __attribute__((always_inline))/' \
-	    -e 's/@THREAD_LOCAL@/__thread/' -e 's/@CMAKE_PROJECT_NAME@/libjpeg-turbo/' -e 's/@VERSION@/$(JPEG_VERSION)/' \
-	    -e 's/@SIZE_T@/8/' -e 's/#cmakedefine HAVE_BUILTIN_CTZL/#define HAVE_BUILTIN_CTZL/' \
-	    -e 's/#cmakedefine \([A-Z_]*\).*/\/* #undef \1 *\//' $< > $@
-
-$(JPEG_CONFIG)/jversion.h: $(JPEG)/jversion.h.in
-	@mkdir -p $(@D)
-	sed -e 's/@JPEG_LIB_VERSION@/62/' -e 's/@COPYRIGHT_YEAR@/$(JPEG_COPYRIGHT_YEAR)/' $< > $@
-
-$(OBJ)/jpeg/%.o: $(JPEG)/%.c $(JPEG_CONFIG)/jconfig.h $(JPEG_CONFIG)/jconfigint.h $(JPEG_CONFIG)/jversion.h
-	@mkdir -p $(@D)
-	$(CC) $(OPT) -w -I$(JPEG_CONFIG) -I$(JPEG) -c $< -o $@
-
-$(LIBDIR)/libjpeg.a: $(JPEG_OBJECTS)
-	@mkdir -p $(@D)
-	rm -f $@ && $(AR) rcs $@ $^
-
-# ---- zlib
-ZLIB_NAMES := adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
-  inftrees trees uncompr zutil
-ZLIB_OBJECTS := $(patsubst %,$(OBJ)/zlib/%.o,$(ZLIB_NAMES))
-
-$(OBJ)/zlib/%.o: $(ZLIB)/%.c
-	@mkdir -p $(@D)
-	$(CC) $(OPT) -w -DHAVE_UNISTD_H -DHAVE_STDARG_H -I$(ZLIB) -c $< -o $@
-
-$(LIBDIR)/libz.a: $(ZLIB_OBJECTS)
-	@mkdir -p $(@D) $(INC)
-	cp $(ZLIB)/zlib.h $(ZLIB)/zconf.h $(INC)/
-	rm -f $@ && $(AR) rcs $@ $^
+# ---- libjpeg-turbo and zlib, for a 64-bit target with threads.
+C_COMPILE = $(CC) $(OPT)
+SIZE_T := 8
+THREAD_LOCAL := __thread
+include $(WEB_LIBS)jpeg_zlib.mk
 
 # ---- x264, with its own configure script and makefile, built out of the
 # source tree.
@@ -196,7 +147,7 @@ FFMPEG_OPTIONS := --prefix=$(abspath $(OUT)) --enable-cross-compile --arch=x86_6
   --enable-protocol=file \
   --disable-avdevice --disable-avfilter --disable-swscale --disable-swresample --disable-postproc
 
-$(OBJ)/ffmpeg/installed: $(LIBDIR)/libx264.a $(LIBDIR)/libz.a
+$(OBJ)/ffmpeg/installed: $(LIBDIR)/libx264.a $(LIBDIR)/libz.a $(INC)/zlib.h
 	rm -rf $(OBJ)/ffmpeg && mkdir -p $(OBJ)/ffmpeg
 	cd $(OBJ)/ffmpeg && PKG_CONFIG_LIBDIR=$(abspath $(LIBDIR))/pkgconfig \
 	    $(abspath $(FFMPEG))/configure $(FFMPEG_OPTIONS) > configure.log 2>&1 || \
@@ -221,12 +172,11 @@ $(LIBDIR)/libgtest_main.a: $(OBJ)/gtest/gtest_main.o
 	rm -f $@ && $(AR) rcs $@ $^
 
 # ---- Headers, where the show's build looks for them.
-headers: $(JPEG_CONFIG)/jconfig.h $(SDL_CONFIG)
+headers: jpeg-zlib-headers $(SDL_CONFIG)
 	mkdir -p $(INC)/SDL2 $(INC)/libopenmpt
 	cp $(SDL)/include/*.h $(INC)/SDL2/
 	cp $(SDL_CONFIG) $(INC)/SDL2/SDL_config.h
 	cp $(OPENMPT)/libopenmpt/libopenmpt*.h $(OPENMPT)/libopenmpt/libopenmpt*.hpp $(INC)/libopenmpt/
-	cp $(JPEG)/jpeglib.h $(JPEG)/jmorecfg.h $(JPEG)/jerror.h $(JPEG_CONFIG)/jconfig.h $(INC)/
 	cp -r $(GTEST)/include/gtest $(INC)/
 
 # ---- Each library's licence, for the programs' folder: the GPL and LGPL
