@@ -1,5 +1,6 @@
-# libs.mk - SDL2, libopenmpt, libjpeg-turbo, x264, FFmpeg and GoogleTest as
-# static libraries for 64-bit Windows, with Debian's mingw-w64 compilers.
+# libs.mk - SDL2, libopenmpt, libjpeg-turbo, zlib, x264, FFmpeg and
+# GoogleTest as static libraries for 64-bit Windows, with Debian's
+# mingw-w64 compilers.
 #
 # scripts/build-windows.sh runs this with the unpacked Debian source trees of
 # the same versions the native build links, so the Windows programs mix the
@@ -7,9 +8,10 @@
 #
 #   make -f windows/libs/libs.mk SDL=DIR OPENMPT=DIR JPEG=DIR X264=DIR FFMPEG=DIR ZLIB=DIR OUT=DIR
 #
-# and OUT receives include/, lib/ and licences/. Only what the show, the renderer and the tests
-# use is built; the libraries' own build systems take several minutes each
-# on two cores, mostly in parts the programs never call:
+# and OUT receives include/, lib/ and licences/. Only what the show, the
+# renderer and the tests use is built; the libraries' own build systems
+# take several minutes each on two cores, mostly in parts the programs
+# never call:
 #
 # - SDL2: its Windows video, audio (WASAPI, DirectSound, waveOut), events,
 #   timers and threads, the Direct3D 9 and software renderers; no joystick,
@@ -17,15 +19,15 @@
 #   SDL_config_windows.h with those parts switched off.
 # - libopenmpt: the XM, MOD, S3M and IT loaders only, as in the browser
 #   build (web/libs/openmpt_xm_only.cpp answers for the rest).
-# - libjpeg-turbo: the library without SIMD, as in the browser build.
+# - libjpeg-turbo without SIMD and zlib, by the browser build's recipe
+#   (web/libs/jpeg_zlib.mk); zlib for FFmpeg's PNG encoder and the frame
+#   checksums (Debian's mingw zlib comes from a source package that the
+#   mirrors do not all keep).
 # - x264: its own build, 8-bit 4:2:0 only (what the renderer's .mp4 holds),
 #   with its assembly, no command-line program.
 # - FFmpeg: its own build with everything off but the five encoders (H.264
 #   through x264, AAC, FFV1, FLAC, PNG), the MP4 and Matroska muxers and the
 #   file protocol. The tests read the videos back with the native FFmpeg.
-# - zlib, for FFmpeg's PNG encoder and the frame checksums, as in the
-#   browser build (Debian's mingw zlib comes from a source package that the
-#   mirrors do not all keep).
 # - GoogleTest for the unit tests, the two files of its own amalgamation.
 
 OUT ?= out
