@@ -5,8 +5,9 @@
 # tests that run the whole show in a forked child are left out there (see
 # ORVANTH_TEST_FILTER).
 # The maths have no vector code: the scalar build leaves these tests to
-# the others.
-if(NOT ORVANTH_SIMD)
+# the others. There is no MPFR for mingw-w64: the Windows build checks the
+# same maths through the golden list in every form.
+if(NOT ORVANTH_SIMD OR WIN32)
   return()
 endif()
 pkg_check_modules(MPFR REQUIRED IMPORTED_TARGET mpfr)
