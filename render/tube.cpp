@@ -59,6 +59,16 @@ PathPoint ringPath(float u, float v, float w)
                      single(80.0 * showSin(5.0 * u * DegreeFactor))};
 }
 
+PathPoint sphereAt(float s, const void*)
+{
+    return spherePath(s, sweepPhase);
+}
+
+PathPoint ringAt(float s, const void* breath)
+{
+    return ringPath(s, sweepPhase, *static_cast<const float*>(breath));
+}
+
 void ringWorldCorners(const PathPoint& p, const PathPoint& q, double radius,
                       PathPoint corners[TubeRingCorners])
 {

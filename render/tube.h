@@ -32,6 +32,12 @@ PathPoint spherePath(float u, float v);
 // Twice around the z axis at a breathing distance, rising and falling five times.
 PathPoint ringPath(float u, float v, float w);
 
+// The two tubes' path functions at the current sweepPhase: the sphere path
+// (no context), and the ring path breathing by the float (degrees) the
+// context points to.
+PathPoint sphereAt(float s, const void* context);
+PathPoint ringAt(float s, const void* breath);
+
 struct TubeRings {
     ProjectedVertex corner[TubeRingCount][TubeRingCorners];
 };

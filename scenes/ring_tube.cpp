@@ -18,11 +18,6 @@ namespace {
 Pipeline3D tubePipeline;
 float breathPhase = 0.0f;  // degrees, +20 per frame, back to 0 once above 360
 
-PathPoint ringAt(float s, const void* breath)
-{
-    return ringPath(s, sweepPhase, *static_cast<const float*>(breath));
-}
-
 }  // namespace
 
 void ringTubeInit()

@@ -28,11 +28,6 @@ constexpr float OrbitStep1 = 0.034906499f;
 constexpr float OrbitStep2 = 0.069812998f;
 constexpr int PictureRowShift = 60;  // picture row y + 60 lands on screen row y
 
-PathPoint sphereAt(float s, const void*)
-{
-    return spherePath(s, sweepPhase);
-}
-
 }  // namespace
 
 void sphereTubeInit()

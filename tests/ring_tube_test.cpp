@@ -13,11 +13,6 @@
 
 namespace {
 
-PathPoint ringAt(float s, const void* breath)
-{
-    return ringPath(s, sweepPhase, *static_cast<const float*>(breath));
-}
-
 constexpr uint16_t Sentinel = 0x5555;
 
 std::vector<uint16_t> plainPicture()

@@ -12,12 +12,6 @@ namespace {
 
 constexpr double DegreeFactor = 0.017453292;
 
-PathPoint sphereAt(float s, const void*) { return spherePath(s, sweepPhase); }
-PathPoint ringAt(float s, const void* context)
-{
-    return ringPath(s, sweepPhase, *static_cast<const float*>(context));
-}
-
 double distance(const PathPoint& a, const PathPoint& b)
 {
     const double dx = static_cast<double>(a.x) - b.x;
