@@ -30,6 +30,15 @@ uint16_t* EndLogo2 = nullptr;
 uint16_t* EndLogo3 = nullptr;
 int32_t loadingBarLength = loadingBarStep;
 
+const ArchivePicture ArchivePictures[ArchivePictureCount] = {
+    {"fullwide.jpg", 640, 420},  // the loading screen: its band, rows 60-419, is copied
+    {"image1.jpg", 640, 360},    {"image2.jpg", 640, 360},   {"image3.jpg", 640, 360},
+    {"image4.jpg", 640, 360},    {"image5.jpg", 640, 360},   {"main.jpg", 320, 200},
+    {"circles.jpg", 640, 480},   {"orvanth.jpg", 640, 466},  {"amb_cow.jpg", 640, 420},
+    {"scroller.jpg", 2000, 100}, {"image.jpg", 640, 420},    {"endlogo1.jpg", 640, 360},
+    {"endlogo2.jpg", 640, 360},  {"endlogo3.jpg", 640, 360},
+};
+
 namespace {
 
 // How far loading a picture got, so that each missing one is reported
@@ -54,35 +63,29 @@ uint16_t* decodeEntry(const uint8_t* archive, size_t archiveSize, const char* na
     return loadImageFromMemory(name, entry.data, entry.available, width, height, failure);
 }
 
-// Where each picture goes and the size its readers rely on: the width is
-// the row pitch they address with, the rows are how far down they read.
+// Where each slot's picture goes: its place in ImageBankPictureList, or
+// the named picture's variable.
 struct BankSlot {
-    const char* name;
     int listPosition;  // index in ImageBankPictureList, or -1
     uint16_t** picture;
-    int width;
-    int rowsNeeded;
 };
 
 constexpr int BankSlots = 14;
 constexpr int PictureListSize = 5;
 
 const BankSlot Slots[BankSlots] = {
-    {"image1.jpg", 0, nullptr, 640, 360},
-    {"image2.jpg", 1, nullptr, 640, 360},
-    {"image3.jpg", 2, nullptr, 640, 360},
-    {"image4.jpg", 3, nullptr, 640, 360},
-    {"image5.jpg", 4, nullptr, 640, 360},
-    {"main.jpg", -1, &MainPicture, 320, 200},
-    {"circles.jpg", -1, &CirclesPicture, 640, 480},
-    {"orvanth.jpg", -1, &LogoPicture, 640, 466},
-    {"amb_cow.jpg", -1, &CowPicture, 640, 420},
-    {"scroller.jpg", -1, &ScrollerPicture, 2000, 100},
-    {"image.jpg", -1, &PlainPicture, 640, 420},
-    {"endlogo1.jpg", -1, &EndLogo1, 640, 360},
-    {"endlogo2.jpg", -1, &EndLogo2, 640, 360},
-    {"endlogo3.jpg", -1, &EndLogo3, 640, 360},
+    {0, nullptr},           {1, nullptr},         {2, nullptr},          {3, nullptr},
+    {4, nullptr},           {-1, &MainPicture},   {-1, &CirclesPicture}, {-1, &LogoPicture},
+    {-1, &CowPicture},      {-1, &ScrollerPicture}, {-1, &PlainPicture}, {-1, &EndLogo1},
+    {-1, &EndLogo2},        {-1, &EndLogo3},
 };
+static_assert(BankSlots + 1 == ArchivePictureCount, "the loading screen and one picture per slot");
+
+// The archive's picture for a slot: the slots follow the loading screen.
+const ArchivePicture& slotEntry(int slot)
+{
+    return ArchivePictures[slot + 1];
+}
 
 struct LoadedSize {
     int width;
@@ -99,7 +102,7 @@ uint16_t* slotPicture(const BankSlot& slot)
     return ImageBankPictureList ? ImageBankPictureList[slot.listPosition] : nullptr;
 }
 
-const char LoadingScreenName[] = "fullwide.jpg";
+const ArchivePicture& LoadingScreen = ArchivePictures[0];
 constexpr int BandFirstIndex = 60 * ScreenWidth;        // 38400
 constexpr int BandEndRow = 420;                         // one past row 419
 constexpr int BandEndIndex = BandEndRow * ScreenWidth;  // 268800
@@ -136,14 +139,14 @@ void loadImageBank()
 
     int width = 0;
     int height = 0;
-    uint16_t* background = loadImage(archive.data(), archive.size(), LoadingScreenName, &width, &height);
+    uint16_t* background = loadImage(archive.data(), archive.size(), LoadingScreen.name, &width, &height);
     // Without a background of the screen's width and the band's rows the
     // loading screen goes without it rather than read outside the picture.
-    if (background && width == ScreenWidth && height >= BandEndRow) {
+    if (background && width == LoadingScreen.width && height >= LoadingScreen.rowsNeeded) {
         for (int i = BandFirstIndex; i < BandEndIndex; ++i)
             FrameBuffer[i] = background[i];
     } else if (background) {
-        reportWrongSize(LoadingScreenName, width, height, ScreenWidth, BandEndRow);
+        reportWrongSize(LoadingScreen.name, width, height, LoadingScreen.width, LoadingScreen.rowsNeeded);
     }
     sys::displayPresent();
 
@@ -152,7 +155,7 @@ void loadImageBank()
         const BankSlot& slot = Slots[s];
         LoadedSize& size = loadedSizes[s];
         size.width = size.height = 0;
-        uint16_t* picture = decodeEntry(archive.data(), archive.size(), slot.name, &size.width, &size.height,
+        uint16_t* picture = decodeEntry(archive.data(), archive.size(), slotEntry(s).name, &size.width, &size.height,
                                         &size.stage, &size.failure);
         if (slot.listPosition >= 0) {
             if (ImageBankPictureList) {
@@ -176,11 +179,12 @@ bool checkImageBank()
     bool usable = true;
     for (int s = 0; s < BankSlots; ++s) {
         const BankSlot& slot = Slots[s];
+        const ArchivePicture& entry = slotEntry(s);
         const LoadedSize& size = loadedSizes[s];
         if (!slotPicture(slot)) {
             usable = false;
             if (size.stage == LoadStage::NotLoaded) {
-                std::fprintf(stderr, "%s was not loaded\n", slot.name);
+                std::fprintf(stderr, "%s was not loaded\n", entry.name);
                 continue;
             }
             if (size.stage == LoadStage::NotInArchive)
@@ -189,19 +193,19 @@ bool checkImageBank()
             case DecodeFailure::TooLarge:
                 break;  // the decoder has named it
             case DecodeFailure::NoMemory:
-                std::fprintf(stderr, "%s: out of memory\n", slot.name);
+                std::fprintf(stderr, "%s: out of memory\n", entry.name);
                 break;
             case DecodeFailure::NotRgb:
-                std::fprintf(stderr, "%s is not a colour picture\n", slot.name);
+                std::fprintf(stderr, "%s is not a colour picture\n", entry.name);
                 break;
             case DecodeFailure::Undecodable:
             case DecodeFailure::None:
-                std::fprintf(stderr, "%s could not be decoded\n", slot.name);
+                std::fprintf(stderr, "%s could not be decoded\n", entry.name);
                 break;
             }
-        } else if (size.width != slot.width || size.height < slot.rowsNeeded) {
+        } else if (size.width != entry.width || size.height < entry.rowsNeeded) {
             usable = false;
-            reportWrongSize(slot.name, size.width, size.height, slot.width, slot.rowsNeeded);
+            reportWrongSize(entry.name, size.width, size.height, entry.width, entry.rowsNeeded);
         }
     }
     return usable;

@@ -18,6 +18,17 @@ extern uint16_t* EndLogo1;               // "endlogo1.jpg", 640 wide, rows 0-359
 extern uint16_t* EndLogo2;
 extern uint16_t* EndLogo3;
 
+// Every picture of the AssetArchive in the order loadImageBank decodes
+// them: the loading screen, then the fourteen slots of the ImageBank. Each
+// with the width its readers address rows with and the rows they read.
+struct ArchivePicture {
+    const char* name;
+    int width;
+    int rowsNeeded;
+};
+constexpr int ArchivePictureCount = 15;
+extern const ArchivePicture ArchivePictures[ArchivePictureCount];
+
 extern int32_t loadingBarLength;     // 16.16 fixed point
 constexpr int32_t loadingBarStep = 1011126;  // 15.4286 pixels
 

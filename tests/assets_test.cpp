@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/images.h"
 #include "platform/platform.h"
 #include "tools/assets/xm_writer.h"
 
@@ -109,15 +110,15 @@ protected:
 std::map<std::string, std::vector<uint8_t>>* DefaultPictures::entries = nullptr;
 
 TEST_F(DefaultPictures, ArchiveHoldsTheFifteenPicturesAtTheSizesTheirReadersNeed) {
-    const struct {
+    // The driver's list; the asset writer draws every 640-wide picture as a
+    // whole screen and the others at the size their readers use.
+    struct Expected {
         const char* name;
         int width, height;
-    } expected[] = {
-        {"fullwide.jpg", 640, 480}, {"image1.jpg", 640, 480},  {"image2.jpg", 640, 480},   {"image3.jpg", 640, 480},
-        {"image4.jpg", 640, 480},   {"image5.jpg", 640, 480},  {"main.jpg", 320, 200},     {"circles.jpg", 640, 480},
-        {"orvanth.jpg", 640, 480},  {"amb_cow.jpg", 640, 480}, {"scroller.jpg", 2000, 100}, {"image.jpg", 640, 480},
-        {"endlogo1.jpg", 640, 480}, {"endlogo2.jpg", 640, 480}, {"endlogo3.jpg", 640, 480},
     };
+    std::vector<Expected> expected;
+    for (const ArchivePicture& p : ArchivePictures)
+        expected.push_back({p.name, p.width, p.width == 640 ? 480 : p.rowsNeeded});
     ASSERT_EQ(entries->size(), 15u);
     for (const auto& e : expected) {
         SCOPED_TRACE(e.name);

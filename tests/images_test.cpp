@@ -169,17 +169,27 @@ struct SlotPicture {
     uint16_t rest;
 };
 
-// The 640-wide pictures at the fewest rows their readers use, or a full
-// screen; each slot in its own colours so a picture in the wrong slot shows.
-const SlotPicture BankPictures[] = {
-    {"image1.jpg", 640, 360, 0x0841, 0x1082},  {"image2.jpg", 640, 480, 0x18C3, 0x2104},
-    {"image3.jpg", 640, 360, 0x2945, 0x3186},  {"image4.jpg", 640, 360, 0x39C7, 0x4208},
-    {"image5.jpg", 640, 360, 0x4A49, 0x528A},  {"main.jpg", 320, 200, 0x5ACB, 0x630C},
-    {"circles.jpg", 640, 480, 0x6B4D, 0x738E}, {"orvanth.jpg", 640, 466, 0x7BCF, 0x8410},
-    {"amb_cow.jpg", 640, 420, 0x8C51, 0x9492}, {"scroller.jpg", 2000, 100, 0x9CD3, 0xA514},
-    {"image.jpg", 640, 420, 0xAD55, 0xB596},   {"endlogo1.jpg", 640, 360, 0xBDD7, 0xC618},
-    {"endlogo2.jpg", 640, 480, 0xCE59, 0xD69A}, {"endlogo3.jpg", 640, 360, 0xDEDB, 0xE71C},
-};
+// The slots of the driver's list (after its loading screen), the 640-wide
+// pictures at the fewest rows their readers use or a full screen; each slot
+// in its own colours so a picture in the wrong slot shows.
+const std::vector<SlotPicture> BankPictures = [] {
+    const struct {
+        bool fullScreen;
+        uint16_t box, rest;
+    } looks[] = {
+        {false, 0x0841, 0x1082}, {true, 0x18C3, 0x2104},  {false, 0x2945, 0x3186}, {false, 0x39C7, 0x4208},
+        {false, 0x4A49, 0x528A}, {false, 0x5ACB, 0x630C}, {false, 0x6B4D, 0x738E}, {false, 0x7BCF, 0x8410},
+        {false, 0x8C51, 0x9492}, {false, 0x9CD3, 0xA514}, {false, 0xAD55, 0xB596}, {false, 0xBDD7, 0xC618},
+        {true, 0xCE59, 0xD69A},  {false, 0xDEDB, 0xE71C},
+    };
+    std::vector<SlotPicture> pictures;
+    for (int i = 0; i < 14; ++i) {
+        const ArchivePicture& p = ArchivePictures[i + 1];
+        pictures.push_back({p.name, p.width, looks[i].fullScreen ? ScreenHeight : p.rowsNeeded, looks[i].box,
+                            looks[i].rest});
+    }
+    return pictures;
+}();
 
 uint16_t* const* slotFor(int i)
 {
@@ -209,7 +219,7 @@ const std::map<std::string, std::string>& goodEntries()
 {
     static const std::map<std::string, std::string> entries = [] {
         std::map<std::string, std::string> e;
-        e["fullwide.jpg"] = loadingPicture();
+        e[ArchivePictures[0].name] = loadingPicture();
         for (const SlotPicture& p : BankPictures)
             e[p.name] = boxPicture(p.width, p.height, p.box, p.rest);
         return e;
@@ -291,7 +301,7 @@ TEST_F(ImageBankTest, LoadingScreenGrowsTheBarOncePerPicture)
 
     // The band holds the loading picture wherever the bar is not.
     uint16_t* background =
-        loadImage(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), "fullwide.jpg");
+        loadImage(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), ArchivePictures[0].name);
     ASSERT_NE(background, nullptr);
     int wrong = 0;
     for (int y = 60; y < 420; ++y)

@@ -64,22 +64,7 @@ size_t markerAt(const std::string& jpeg, unsigned char code)
 
 // ---- A whole ImageBank's archive ---------------------------------------------
 
-struct BankEntry {
-    const char* name;
-    int width;
-    int height;
-};
-
-// The loading screen first, then the fourteen slots, at the sizes their readers use.
-const BankEntry BankEntries[] = {
-    {"fullwide.jpg", 640, 480}, {"image1.jpg", 640, 360},  {"image2.jpg", 640, 360},
-    {"image3.jpg", 640, 360},   {"image4.jpg", 640, 360},  {"image5.jpg", 640, 360},
-    {"main.jpg", 320, 200},     {"circles.jpg", 640, 480}, {"orvanth.jpg", 640, 466},
-    {"amb_cow.jpg", 640, 420},  {"scroller.jpg", 2000, 100}, {"image.jpg", 640, 420},
-    {"endlogo1.jpg", 640, 360}, {"endlogo2.jpg", 640, 360}, {"endlogo3.jpg", 640, 360},
-};
-
-const std::string& bankPicture(const BankEntry& entry)
+const std::string& bankPicture(const ShowPictureEntry& entry)
 {
     static std::map<std::string, std::string> encoded;
     std::string& bytes = encoded[entry.name];
@@ -93,7 +78,7 @@ std::string bankArchive(const std::function<std::string(const std::string& name,
                             nullptr)
 {
     std::string archive;
-    for (const BankEntry& e : BankEntries)
+    for (const ShowPictureEntry& e : ShowPictures)
         archive += entry ? entry(e.name, bankPicture(e)) : archiveEntry(e.name, bankPicture(e));
     return archive;
 }
@@ -355,7 +340,7 @@ TEST(RobustPictures, TheShowRunsOnProgressiveAndArithmeticPicturesAndStopsOnCmyk
                                                                           const std::string& data) {
                     if (name != c.name)
                         return archiveEntry(name, data);
-                    for (const BankEntry& e : BankEntries)
+                    for (const ShowPictureEntry& e : ShowPictures)
                         if (name == e.name)
                             return archiveEntry(name, encodePicture(e.width, e.height, c.kind));
                     return std::string();

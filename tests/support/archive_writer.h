@@ -2,12 +2,15 @@
 //
 // An entry is its name, one space, its size in decimal and then its data;
 // entries follow each other directly. ShowPictures lists the pictures the
-// show reads, at the sizes its scenes need, for tests that run a whole show
-// on pictures of their own.
+// show reads (the driver's own list), at the sizes its scenes need, for
+// tests that run a whole show on pictures of their own.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "driver/images.h"
+#include "render/framebuffer.h"
 
 inline std::string archiveEntry(const std::string& name, const std::string& data)
 {
@@ -25,10 +28,11 @@ struct ShowPictureEntry {
     int width, height;
 };
 
-inline constexpr ShowPictureEntry ShowPictures[] = {
-    {"fullwide.jpg", 640, 480}, {"image1.jpg", 640, 360},   {"image2.jpg", 640, 360},
-    {"image3.jpg", 640, 360},   {"image4.jpg", 640, 360},   {"image5.jpg", 640, 360},
-    {"main.jpg", 320, 200},     {"circles.jpg", 640, 480},  {"orvanth.jpg", 640, 466},
-    {"amb_cow.jpg", 640, 420},  {"scroller.jpg", 2000, 100}, {"image.jpg", 640, 420},
-    {"endlogo1.jpg", 640, 360}, {"endlogo2.jpg", 640, 360}, {"endlogo3.jpg", 640, 360},
-};
+// In loading order: the loading screen a whole screen, each slot the rows
+// its readers read.
+inline const std::vector<ShowPictureEntry> ShowPictures = [] {
+    std::vector<ShowPictureEntry> pictures;
+    for (const ArchivePicture& p : ArchivePictures)
+        pictures.push_back({p.name, p.width, &p == &ArchivePictures[0] ? ScreenHeight : p.rowsNeeded});
+    return pictures;
+}();
