@@ -28,6 +28,7 @@ extern "C" {
 #include "support/scratch_dir.h"
 #include "tools/render/convert.h"
 #include "tools/render/frame_crc.h"
+#include "tools/assets/xm_writer.h"
 #include "tools/render/options.h"
 
 namespace {
@@ -58,45 +59,22 @@ std::string showArchive()
     return archive;
 }
 
-void put16(std::string& s, unsigned v)
-{
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void put32(std::string& s, unsigned v)
-{
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
-
 // An XM song of empty 64-row patterns, one per order, at the given speed
 // (ticks per row) and tempo: a row lasts speed * 2.5 / bpm seconds.
 std::string xmSong(int orders, int speed, int bpm)
 {
-    std::string s = "Extended Module: ";
-    s += std::string("render test").append(9, '\0');
-    s += '\x1a';
-    s += std::string("orvanth tests").append(7, '\0');
-    put16(s, 0x0104);
-    put32(s, 276);  // header size from this field on
-    put16(s, static_cast<unsigned>(orders));
-    put16(s, 0);   // restart position
-    put16(s, 2);   // channels
-    put16(s, static_cast<unsigned>(orders));  // patterns
-    put16(s, 0);   // instruments
-    put16(s, 1);   // linear frequencies
-    put16(s, static_cast<unsigned>(speed));
-    put16(s, static_cast<unsigned>(bpm));
-    for (int i = 0; i < 256; ++i)
-        s += static_cast<char>(i < orders ? i : 0);
+    XmModule song;
+    song.name = "render test";
+    song.tracker = "orvanth tests";
+    song.channels = 2;
+    song.speed = speed;
+    song.bpm = bpm;
     for (int i = 0; i < orders; ++i) {
-        put32(s, 9);   // pattern header size
-        s += '\0';     // packing
-        put16(s, 64);  // rows
-        put16(s, 0);   // no data: every row empty
+        song.orders.push_back(static_cast<uint8_t>(i));
+        song.patterns.emplace_back(64, song.channels);
     }
-    return s;
+    const std::vector<uint8_t> bytes = writeXmModule(song);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // ---- Running the tool ---------------------------------------------------------
