@@ -232,7 +232,7 @@ int demoMain(int argc, char** argv)
         sys::PlayStatus status{};
         if (!sys::musicGetPlayStatus(&status))
             fatalSoundError();
-        dispatchScene(status.position * 64 + status.row);
+        dispatchScene(status.order * 64 + status.row);
         // A song that stops by itself before the timeline's end marker would
         // leave the show frozen on its last position: end it as the marker does.
         if (sys::musicSongEnded())

@@ -145,7 +145,7 @@ bool musicGetPlayStatus(PlayStatus* status)
             if (!sampleAhead)
                 sampleAhead = platform::renderSong(*song, aheadSample, 1) == 1;
             const platform::SongPosition p = platform::songPosition(*song);
-            status->position = p.order;
+            status->order = p.order;
             status->row = p.row;
         }
     } else if (statusSource && !statusSource(*status)) {

@@ -21,7 +21,7 @@ namespace sys {
 // code that musicLastError returns and musicErrorMessage turns into text.
 
 struct PlayStatus {
-    uint32_t position;  // index in the song's order list
+    uint32_t order;  // index in the song's order list
     uint32_t row;       // row within the current pattern
 };
 

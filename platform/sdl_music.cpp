@@ -299,7 +299,7 @@ bool musicGetPlayStatus(PlayStatus* status)
     if (!playing.load())
         return true;
     const platform::SongPosition p = history.lookup(sampleBeingHeard());
-    status->position = p.order;
+    status->order = p.order;
     status->row = p.row;
     return true;
 }

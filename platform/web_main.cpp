@@ -14,13 +14,13 @@
 #include "platform/platform.h"
 
 // For the page: where the song is now, as the driver would read it
-// (position * 64 + row), or -1 when the player cannot tell.
+// (order * 64 + row), or -1 when the player cannot tell.
 extern "C" EMSCRIPTEN_KEEPALIVE int orvanthMusicPosition()
 {
     sys::PlayStatus status{};
     if (!sys::musicGetPlayStatus(&status))
         return -1;
-    return static_cast<int>(status.position * 64 + status.row);
+    return static_cast<int>(status.order * 64 + status.row);
 }
 
 int main(int argc, char** argv)

@@ -61,7 +61,7 @@ TEST(Driver, ASongThatStopsEarlyEndsTheShow)
     const ChildShowResult r = runChildShow([] {
         headless::setStatusSource([n = 0](sys::PlayStatus& status) mutable {
             countChildPass();
-            status.position = 5;
+            status.order = 5;
             if (++n == 3)
                 headless::setSongEnded(true);
             return true;
@@ -148,7 +148,7 @@ TEST(Driver, TheEndingSaysWhatEndedTheShowAndARequestEndsItAfterThePass)
              takeTextsAndRequestAt(0);
              headless::setStatusSource([n = 0](sys::PlayStatus& status) mutable {
                  countChildPass();
-                 status.position = 5;
+                 status.order = 5;
                  if (++n == 2)
                      headless::setSongEnded(true);
                  return true;

@@ -58,7 +58,7 @@ LookedShow runLooking(uint64_t fps, const std::vector<uint32_t>& positions, Fram
                 if (songClock)
                     countChildPass();
                 ++passes;
-                position = status.position * 64 + status.row;
+                position = status.order * 64 + status.row;
             });
             headless::setPresentHook([fps, songClock, look](const uint16_t* frame) {
                 if (passes == 0)

@@ -65,7 +65,7 @@ int main(int argc, char** argv)
         if (passes >= positions.size())
             return false;
         passPosition = positions[passes++];
-        status.position = passPosition / 64;
+        status.order = passPosition / 64;
         status.row = passPosition % 64;
         return true;
     });

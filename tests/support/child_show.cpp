@@ -98,7 +98,7 @@ void playPositions(std::vector<uint32_t> positions)
         countChildPass();
         const uint32_t p = positions[next < positions.size() ? next : positions.size() - 1];
         ++next;
-        status.position = p / 64;
+        status.order = p / 64;
         status.row = p % 64;
         return true;
     });

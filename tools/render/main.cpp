@@ -176,7 +176,7 @@ void onStatus(const sys::PlayStatus& status)
         passesStart = std::chrono::steady_clock::now();
     }
     ++passes;
-    passPosition = status.position * 64 + status.row;
+    passPosition = status.order * 64 + status.row;
 }
 
 void onPresent(const uint16_t* frame)
@@ -390,7 +390,7 @@ int main(int argc, char** argv)
             if (passes >= positions.size())
                 return false;
             const uint32_t p = positions[passes];
-            status.position = p / 64;
+            status.order = p / 64;
             status.row = p % 64;
             return true;
         });
