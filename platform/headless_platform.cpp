@@ -1,16 +1,14 @@
 // headless_platform.cpp - the machine without a screen, a keyboard or a sound card.
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <memory>
 #include <string>
 
 #include <libopenmpt/libopenmpt.hpp>
 
-#include "platform/common_data.h"
 #include "platform/common_music.h"
+#include "platform/common_system.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
@@ -35,13 +33,6 @@ bool playing = false;
 // see the row before. renderSongAudio hands the sample out first.
 int16_t aheadSample[2];
 bool sampleAhead = false;
-
-std::map<std::string, std::vector<uint8_t>> handedFiles;
-
-FILE* consoleStream = stdout;
-FILE* outputStream = stdout;
-
-const auto clockStart = std::chrono::steady_clock::now();
 
 struct DummyModule {};
 DummyModule dummyModule;
@@ -93,26 +84,15 @@ bool probeSongFile(const char* fileName, uint32_t order, uint32_t row, double& d
                     : -1.0;
     return true;
 }
-void setDataFile(const char* name, std::vector<uint8_t> bytes) { handedFiles[name] = std::move(bytes); }
-void clearDataFiles() { handedFiles.clear(); }
+void setDataFile(const char* name, std::vector<uint8_t> bytes) { platform::handOverDataFile(name, std::move(bytes)); }
+void clearDataFiles() { platform::clearHandedOverDataFiles(); }
 
-void setConsoleStream(FILE* stream) { consoleStream = stream; }
-void setStandardOutputStream(FILE* stream) { outputStream = stream; }
+void setConsoleStream(FILE* stream) { platform::setConsoleStream(stream); }
+void setStandardOutputStream(FILE* stream) { platform::setOutputStream(stream); }
 
 }  // namespace headless
 
 namespace sys {
-
-bool musicStartup()
-{
-    platform::clearMusicError();
-    return true;
-}
-
-bool musicDetect() { return true; }
-bool musicConfigure() { return true; }
-bool musicChooseSilent() { return true; }
-bool musicInit() { return true; }
 
 MusicModule* musicLoadModule(const char* fileName)
 {
@@ -177,8 +157,6 @@ bool musicFreeModule(MusicModule*)
     return true;
 }
 
-bool musicClose() { return true; }
-
 uint16_t* displayOpen()
 {
     if (displayFails)
@@ -218,40 +196,9 @@ int readKey()
     return k;
 }
 
-uint32_t clockMillis()
-{
-    const auto now = std::chrono::steady_clock::now();
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - clockStart).count());
-}
-
 void pauseMillis(int) {}
-
-void consoleWrite(const char* text)
-{
-    if (consoleStream)
-        std::fputs(text, consoleStream);
-}
-
-void standardOutput(const char* text)
-{
-    if (outputStream)
-        std::fputs(text, outputStream);
-}
-
-bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error, std::string* found)
-{
-    const auto handed = handedFiles.find(name);
-    if (handed == handedFiles.end())
-        return platform::readDataFileFromDirectory(name, bytes, error, found);
-    bytes = handed->second;
-    if (found)
-        found->clear();
-    return true;
-}
 
 // Nobody types on the headless machine.
 bool inputIsTerminal() { return false; }
-
-void textMode() {}
 
 }  // namespace sys

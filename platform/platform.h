@@ -4,10 +4,12 @@
 // that plays an XM module in the background and reports where the song is,
 // a 640x480 RGB565 display, a keyboard, a millisecond clock, the console and
 // a wait for the display's refresh, and the show's data files read whole into
-// memory. Two implementations exist and are chosen
-// at link time: the real one over SDL2 and libopenmpt (sdl_*.cpp) and its
-// headless twin (headless_*.cpp) used by the tests and the offline renderer.
-// The driver's code is the same for both.
+// memory. The forms are chosen at link time: the real one over SDL2 and
+// libopenmpt (sdl_*.cpp; in a web page with web_*.cpp) and its headless twin
+// (headless_*.cpp) used by the tests and the offline renderer. What is the
+// same on every machine (the clock, the console texts, the data files read
+// whole) is one file for all of them, common_system.cpp. The driver's code
+// is the same for every form.
 #pragma once
 #include <cstdint>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "platform/common_music.h"
-#include "platform/common_data.h"
+#include "platform/common_system.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/web_check.h"
@@ -21,8 +21,7 @@ bool holdRequested = false;
 struct DummyModule {};
 DummyModule dummyModule;
 
-const auto clockStart = std::chrono::steady_clock::now();
-auto lastShown = clockStart;
+auto lastShown = std::chrono::steady_clock::now();
 constexpr auto ShowEvery = std::chrono::milliseconds(50);
 bool showing = false;  // the frame being presented reaches the canvas
 
@@ -47,6 +46,17 @@ EM_JS(void, waitForRelease, (), {
     });
 });
 
+// The check's standard output is its results: the driver's texts are
+// dropped, chosen before main runs.
+struct QuietText {
+    QuietText()
+    {
+        platform::setConsoleStream(nullptr);
+        platform::setOutputStream(nullptr);
+    }
+};
+const QuietText quietText;
+
 }  // namespace
 
 namespace webcheck {
@@ -64,16 +74,6 @@ void holdAfterPresent()
 
 namespace sys {
 
-bool musicStartup()
-{
-    platform::clearMusicError();
-    return true;
-}
-
-bool musicDetect() { return true; }
-bool musicConfigure() { return true; }
-bool musicChooseSilent() { return true; }
-bool musicInit() { return true; }
 MusicModule* musicLoadModule(const char*) { return reinterpret_cast<MusicModule*>(&dummyModule); }
 
 bool musicPlayModule(MusicModule* module, int)
@@ -105,24 +105,9 @@ bool musicStopModule(MusicModule*)
 }
 
 bool musicFreeModule(MusicModule*) { return true; }
-bool musicClose() { return true; }
-
-uint32_t clockMillis()
-{
-    const auto now = std::chrono::steady_clock::now();
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - clockStart).count());
-}
 
 void pauseMillis(int) {}
-void consoleWrite(const char*) {}
-void standardOutput(const char*) {}
-void textMode() {}
 bool inputIsTerminal() { return false; }
-
-bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error, std::string* found)
-{
-    return platform::readDataFileFromDirectory(name, bytes, error, found);
-}
 
 }  // namespace sys
 

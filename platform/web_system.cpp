@@ -1,4 +1,4 @@
-// web_system.cpp - clock, pauses, console text, data files and pacing in a web page.
+// web_system.cpp - pauses, console text and pacing in a web page.
 //
 // The show runs on the page's own thread. Its loop is the driver's, as on a
 // desktop: wherever the driver would wait (a pause, a present) the program
@@ -16,18 +16,15 @@
 // The console and standard output are one panel of the page (the page's
 // orvanthConsole), written as the texts come, a dot at a time. The page has
 // fetched the data files into the program's file system, in the current
-// directory, and they are read from there as from a disk.
+// directory, and they are read from there as from a disk; the clock, too,
+// is every machine's (common_system.cpp).
 #include <emscripten.h>
 
-#include <chrono>
-
-#include "platform/common_data.h"
+#include "platform/common_system.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 
 namespace {
-
-const auto clockStart = std::chrono::steady_clock::now();
 
 // Tells the page a frame is on the canvas, then hands control to the
 // browser until its next animation frame. (The function is entered again
@@ -63,46 +60,25 @@ EM_JS(void, writeToPage, (const char* text), {
         Module.orvanthConsole(UTF8ToString(text));
 });
 
+// Both texts go to the panel, chosen before main runs.
+struct PageText {
+    PageText() { platform::setTextWriter(writeToPage); }
+};
+const PageText pageText;
+
 }  // namespace
 
 namespace sys {
-
-uint32_t clockMillis()
-{
-    const auto now = std::chrono::steady_clock::now();
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - clockStart).count());
-}
 
 void pauseMillis(int ms)
 {
     emscripten_sleep(static_cast<unsigned>(ms > 0 ? ms : 0));
 }
 
-void consoleWrite(const char* text)
-{
-    writeToPage(text);
-}
-
-void standardOutput(const char* text)
-{
-    writeToPage(text);
-}
-
-// The page has put the fetched files into the program's file system.
-bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error, std::string* found)
-{
-    return platform::readDataFileFromDirectory(name, bytes, error, found);
-}
-
 // Nobody can type an answer into the page: the show asks no questions.
 bool inputIsTerminal()
 {
     return false;
-}
-
-void textMode()
-{
-    // The console panel is always on the page.
 }
 
 }  // namespace sys
