@@ -15,6 +15,7 @@
 #include "driver/dump.h"
 #include "driver/images.h"
 #include "driver/scene_table.h"
+#include "driver/texts.h"
 #include "driver/timeline.h"
 #include "driver/usage.h"
 #include "render/framebuffer.h"
@@ -25,7 +26,6 @@ sys::MusicModule* MusicModule = nullptr;
 namespace {
 
 ShowEnding ending = ShowEnding::None;
-DriverTextSink textSink = nullptr;
 
 const char BannerLine[] = "                    a real-time show in sixteen-bit colour        Orvanth";
 const char CreditLine[] = "Orvanth - code, pictures and music made by the Orvanth developers";
@@ -53,33 +53,6 @@ ShowEnding showEnding()
 void requestShowEnd()
 {
     endShow(ShowEnding::Request);
-}
-
-void setDriverTextSink(DriverTextSink sink)
-{
-    textSink = sink;
-}
-
-void driverText(DriverText kind, const char* text)
-{
-    if (textSink) {
-        textSink(kind, text);
-        return;
-    }
-    switch (kind) {
-    case DriverText::Console:
-        sys::consoleWrite(text);
-        break;
-    case DriverText::Output:
-        sys::standardOutput(text);
-        break;
-    case DriverText::SoundError: {
-        char message[512];
-        std::snprintf(message, sizeof message, "MIDAS error: %s\n", text);
-        sys::standardOutput(message);
-        break;
-    }
-    }
 }
 
 void printWithDots(const char* text, int count)
@@ -232,7 +205,8 @@ int demoMain(int argc, char** argv)
         sys::PlayStatus status{};
         if (!sys::musicGetPlayStatus(&status))
             fatalSoundError();
-        dispatchScene(status.order * 64 + status.row);
+        if (dispatchScene(status.order * 64 + status.row) == TimelineStep::EndMarker)
+            endShow(ShowEnding::EndMarker);
         // A song that stops by itself before the timeline's end marker would
         // leave the show frozen on its last position: end it as the marker does.
         if (sys::musicSongEnded())

@@ -21,16 +21,6 @@ ShowEnding showEnding();
 // loop ends after the pass under way, as it does after Esc, without a key.
 void requestShowEnd();
 
-// The driver's texts: what goes to the direct console, what goes to
-// standard output, and the music player's message when a sound failure
-// ends the program.
-enum class DriverText { Console, Output, SoundError };
-using DriverTextSink = void (*)(DriverText kind, const char* text);
-// Null (the default): console texts go to sys::consoleWrite, the others to
-// sys::standardOutput, a sound error as "MIDAS error: <message>\n".
-void setDriverTextSink(DriverTextSink sink);
-void driverText(DriverText kind, const char* text);
-
 // The whole program: returns the exit status (0 normal, 1 sound
 // configuration cancelled, 2 pictures unusable, 3 no display:
 // sys::NoDisplayStatus); sound failures exit 255.

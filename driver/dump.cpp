@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/demo.h"
 #include "driver/png_writer.h"
+#include "driver/texts.h"
 #include "platform/platform.h"
 #include "render/framebuffer.h"
 

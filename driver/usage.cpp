@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/demo.h"
+#include "driver/texts.h"
 
 #ifndef ORVANTH_VERSION
 #define ORVANTH_VERSION "(version unknown)"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/demo.h"
+#include "driver/texts.h"
 #include "platform/headless.h"
 #include "support/child_show.h"
 

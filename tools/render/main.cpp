@@ -20,6 +20,7 @@
 
 #include "driver/archive.h"
 #include "driver/demo.h"
+#include "driver/texts.h"
 #include "driver/dump.h"
 #include "driver/timeline.h"
 #include "platform/headless.h"
