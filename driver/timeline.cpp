@@ -4,10 +4,9 @@
 // entry of the scene table and the argument its frame routine is called
 // with, searched from the top: the first row whose upper bound is above the
 // position owns it. The timeline keeps no state; scenes remember what they
-// saw last themselves.
+// saw last themselves. It only reports the end marker: ending the show is
+// the driver's business.
 #include "driver/timeline.h"
-
-#include "driver/demo.h"
 
 namespace {
 
@@ -54,13 +53,13 @@ const TimelineEntry* findTimelineEntry(uint32_t musicPosition)
     return nullptr;
 }
 
-void dispatchScene(uint32_t musicPosition)
+TimelineStep dispatchScene(uint32_t musicPosition)
 {
     const TimelineEntry* entry = findTimelineEntry(musicPosition);
     if (!entry)
-        return;  // 2080 and above: nothing at all
-    if (entry->scene)
-        entry->scene->frame(entry->argument);
-    else
-        endShow(ShowEnding::EndMarker);
+        return TimelineStep::Nothing;  // 2080 and above: nothing at all
+    if (!entry->scene)
+        return TimelineStep::EndMarker;
+    entry->scene->frame(entry->argument);
+    return TimelineStep::SceneDrawn;
 }

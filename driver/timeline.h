@@ -6,11 +6,15 @@
 
 struct TimelineEntry {
     uint32_t upperBound;  // first MusicPosition past this stretch
-    const Scene* scene;   // null: the end marker, which sets QuitFlag and draws nothing
+    const Scene* scene;   // null: the end marker, which draws nothing and ends the show
     int argument;
 };
 
 // The stretch holding a MusicPosition, or null from 2080 on (nothing happens there).
 const TimelineEntry* findTimelineEntry(uint32_t musicPosition);
-// Calls the frame routine of the stretch's scene, or sets QuitFlag at the end marker.
-void dispatchScene(uint32_t musicPosition);
+// What the timeline did in a pass, for the driver to act on: the stretch's
+// scene drew the frame, the end marker was reached (the driver ends the
+// show), or nothing happened (2080 and above).
+enum class TimelineStep { SceneDrawn, EndMarker, Nothing };
+// Calls the frame routine of the stretch's scene, and says what it did.
+TimelineStep dispatchScene(uint32_t musicPosition);

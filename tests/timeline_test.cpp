@@ -46,17 +46,16 @@ TEST(Timeline, NothingFrom2080On)
         EXPECT_EQ(findTimelineEntry(position), nullptr) << position;
 }
 
-TEST(Timeline, EndRangeSetsQuitFlagAndBeyondLeavesIt)
+// The timeline reports the end range and does nothing beyond it; ending the
+// show is the driver's (QuitFlag is left alone here).
+TEST(Timeline, EndRangeIsReportedAndBeyondNothingHappens)
 {
     QuitFlag = 0;
-    dispatchScene(2080);
+    EXPECT_EQ(dispatchScene(2080), TimelineStep::Nothing);
+    EXPECT_EQ(dispatchScene(0xFFFFFFFFu), TimelineStep::Nothing);
+    EXPECT_EQ(dispatchScene(2016), TimelineStep::EndMarker);
+    EXPECT_EQ(dispatchScene(2079), TimelineStep::EndMarker);
     EXPECT_EQ(QuitFlag, 0);
-    dispatchScene(2016);
-    EXPECT_EQ(QuitFlag, 1);
-    QuitFlag = 0;
-    dispatchScene(2079);
-    EXPECT_EQ(QuitFlag, 1);
-    QuitFlag = 0;
 }
 
 }  // namespace

@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     for (size_t i = 0; i + 1 < size; i += 2) {
         const uint32_t position = static_cast<uint32_t>(data[i]) | static_cast<uint32_t>(data[i + 1]) << 8;
+        // At the end marker the driver would end the show; here the next
+        // pass simply follows.
         dispatchScene(position);
         sys::displayPresent();
-        // The end marker ends the show; here the next pass simply follows.
-        QuitFlag = 0;
     }
     return 0;
 }
