@@ -70,7 +70,12 @@ uint32_t clockMillis()
 void consoleWrite(const char* text) { writeText(consoleStream, text); }
 void standardOutput(const char* text) { writeText(outputStream, text); }
 
-void textMode() {}
+// The terminal is always there; the show's window is closed, so that a
+// message written next is not hidden behind a full-screen picture.
+void textMode()
+{
+    displayClose();
+}
 
 bool readDataFile(const char* name, std::vector<uint8_t>& bytes, std::string* error, std::string* found)
 {

@@ -1,26 +1,47 @@
 // sdl_music.cpp - the music player: libopenmpt mixed into SDL2's audio output.
 //
-// The song is mixed on the audio thread in small pieces; before each piece
-// the mixer records which order and row it starts at, keyed by the
-// running sample count. Play status looks up the sample now leaving the
-// device (samples handed over, minus the device's buffer, plus the time
-// since the last hand-over, less the latency the host knows of beyond the
-// buffer) so the show follows the row being heard, not the row being mixed.
+// The song is mixed in small pieces; before each piece the mixer records
+// which order and row it starts at, keyed by the running sample count. Play
+// status looks up the sample being heard, so the show follows the row being
+// heard, not the row being mixed. The song goes to one of two outputs:
+//   - the device: SDL's audio thread pulls the song; the sample heard is
+//     the one now leaving the device (samples handed over, minus the
+//     device's buffer, plus the time since the last hand-over, less the
+//     latency the host knows of beyond the buffer). A device that stops
+//     asking (a suspended sink) holds the sample heard at what was mixed:
+//     the rows hold, and go on in step when it asks again.
+//   - the clock: a timer thread that counts samples at exactly the song's
+//     rate from a starting sample and pulls the song from libopenmpt as it
+//     goes, throwing the sound away. It is the silent device (from sample
+//     0), and it stands in for a device that was lost.
+// goOnFrom hands the song from one output to the other at the sample being
+// heard, so the music clock neither jumps nor drifts at a hand-over.
+//
+// A device is lost when its sound server or card goes away under the show
+// (SDL then reports it stopped). The show says so in one line, carries on
+// on the clock from the last sample heard, and asks for the device again
+// about once a second; when it opens, the device takes over at the moment
+// being shown (the sample heard holds there until the device's first
+// sound arrives, less than one buffer) and one line says so.
 // The host (host.h) chooses the buffer: small on a desktop (512 frames),
 // larger in a web page, where the mixing shares the page's thread.
 //
-// Besides SDL's output devices there is the silent device: a timer thread
-// that pulls the song from libopenmpt in real time and throws the sound
-// away, so the music clock runs without a sound card. SDL's own dummy and
-// disk drivers produce no sound either and do not count as a sound card.
-// Both the silent device's thread and SDL's audio thread are stopped and
-// joined on every way out: musicClose, and exit-time destruction for an
-// exit from anywhere else.
+// SDL's own dummy and disk drivers produce no sound and do not count as a
+// sound card. The dialogue offers only the devices that open; when none
+// does, one line says why (no sound server answered, no sound card).
+// The clock's thread and SDL's audio thread are stopped and joined on every
+// way out: musicClose, and exit-time destruction for an exit from anywhere
+// else.
+//
+// ORVANTH_SOUND_CLOCK=1 prints the music clock once a second on standard
+// error (the steady clock's time, order, row, sample heard, output), for
+// the tests that measure it against a real sound server.
 #include <SDL.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -31,19 +52,21 @@
 #include "platform/common_music.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "platform/sound_probe.h"
 
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
 constexpr int MixPiece = 256;
+constexpr auto ReconnectInterval = std::chrono::seconds(1);
 
 enum class Device { None, Default, Named, Silent };
+enum class Output { None, Device, Clock };
 
 bool audioReady = false;
 Device chosen = Device::None;
 std::string chosenName;
-
-SDL_AudioDeviceID deviceId = 0;
-int deviceBufferFrames = 0;  // what the device took
 
 std::mutex songMutex;  // guards song against the mixing threads
 std::unique_ptr<platform::Song> song;
@@ -51,15 +74,42 @@ platform::PositionHistory history;
 std::atomic<bool> playing{false};
 std::atomic<bool> songEnded{false};
 std::atomic<uint64_t> mixedFrames{0};
+
+Output output = Output::None;  // changed and read on the show's thread only
+
+// ---- The device -------------------------------------------------------------
+
+SDL_AudioDeviceID deviceId = 0;
+int deviceBufferFrames = 0;  // what the device took
 std::atomic<uint64_t> lastHandOverFrames{0};
 std::atomic<uint64_t> lastHandOverTicks{0};
+std::atomic<bool> deviceCalled{false};  // the device has pulled sound since it took over
+uint64_t deviceFloor = 0;               // the sample heard when it took over
 
-std::thread silentThread;
-std::atomic<bool> silentRunning{false};
+bool deviceLost = false;
+SteadyClock::time_point nextReconnect;
+
+// ---- The clock --------------------------------------------------------------
+
+std::thread clockThread;
+std::atomic<bool> clockRunning{false};
+uint64_t clockOrigin = 0;  // the sample heard when the clock took over
+SteadyClock::time_point clockStart;
 
 bool isSilentDriver(const char* driver)
 {
     return !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0;
+}
+
+bool isServerDriver(const char* driver)
+{
+    return driver && (std::strcmp(driver, "pulseaudio") == 0 || std::strcmp(driver, "pipewire") == 0 ||
+                      std::strcmp(driver, "jack") == 0);
+}
+
+bool soundDriverReady()
+{
+    return audioReady && !isSilentDriver(SDL_GetCurrentAudioDriver());
 }
 
 // Mixes frames of the song into out (interleaved stereo), recording the
@@ -89,6 +139,7 @@ void audioCallback(void*, Uint8* stream, int bytes)
 {
     lastHandOverFrames.store(mixedFrames.load());
     lastHandOverTicks.store(SDL_GetPerformanceCounter());
+    deviceCalled.store(true);
     mix(reinterpret_cast<int16_t*>(stream), bytes / 4);
 }
 
@@ -104,50 +155,172 @@ SDL_AudioSpec wantedSpec(SDL_AudioCallback callback)
     return want;
 }
 
-void silentDeviceLoop()
+// True when the device opens (it is closed again at once).
+bool deviceOpens(const char* name)
 {
-    std::vector<int16_t> scratch(2 * MixPiece);
-    const auto start = std::chrono::steady_clock::now();
-    while (silentRunning.load()) {
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const uint64_t due = static_cast<uint64_t>(elapsed * sys::SongSampleRate);
-        while (mixedFrames.load() + MixPiece <= due && silentRunning.load())
-            mix(scratch.data(), MixPiece);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    SDL_AudioSpec want = wantedSpec(nullptr);
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
+    if (id == 0)
+        return false;
+    SDL_CloseAudioDevice(id);
+    return true;
+}
+
+// Opens the chosen device, paused; on failure error says why.
+bool openDevice(std::string& error)
+{
+    SDL_AudioSpec want = wantedSpec(audioCallback);
+    SDL_AudioSpec have{};
+    deviceId = SDL_OpenAudioDevice(chosen == Device::Named ? chosenName.c_str() : nullptr, 0, &want, &have, 0);
+    if (deviceId == 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    deviceBufferFrames = have.samples;
+    return true;
+}
+
+void closeDevice()
+{
+    if (deviceId != 0) {
+        SDL_CloseAudioDevice(deviceId);
+        deviceId = 0;
     }
 }
 
-uint64_t sampleBeingHeard()
+std::string deviceDescription()
 {
+    const char* driver = audioReady ? SDL_GetCurrentAudioDriver() : nullptr;
+    return std::string(driver ? driver : "no driver") + ", " +
+           (chosen == Device::Named ? chosenName : std::string("the default output"));
+}
+
+uint64_t sampleFromDevice()
+{
+    if (!deviceCalled.load())
+        return deviceFloor;
     const uint64_t mixed = mixedFrames.load();
-    if (chosen == Device::Silent)
-        return mixed;
     const uint64_t handOver = lastHandOverFrames.load();
     const double since = static_cast<double>(SDL_GetPerformanceCounter() - lastHandOverTicks.load()) /
                          static_cast<double>(SDL_GetPerformanceFrequency());
     const double heard = static_cast<double>(handOver) - deviceBufferFrames +
                          (since - platform::hostAudioOutputLatency()) * sys::SongSampleRate;
-    if (heard <= 0.0)
-        return 0;
-    const uint64_t h = static_cast<uint64_t>(heard);
-    return h < mixed ? h : mixed;
+    uint64_t h = heard <= 0.0 ? 0 : static_cast<uint64_t>(heard);
+    if (h > mixed)
+        h = mixed;
+    return h < deviceFloor ? deviceFloor : h;
 }
 
-void stopSilentDevice()
+// ---- The clock --------------------------------------------------------------
+
+uint64_t sampleFromClock()
 {
-    silentRunning.store(false);
-    if (silentThread.joinable())
-        silentThread.join();
+    const double elapsed = std::chrono::duration<double>(SteadyClock::now() - clockStart).count();
+    return clockOrigin + static_cast<uint64_t>(elapsed * sys::SongSampleRate);
+}
+
+// Keeps the song mixed a piece ahead of the clock, so that the position
+// history covers the sample the clock has reached.
+void clockLoop()
+{
+    std::vector<int16_t> scratch(2 * MixPiece);
+    while (clockRunning.load()) {
+        const uint64_t due = sampleFromClock();
+        while (mixedFrames.load() <= due && clockRunning.load())
+            mix(scratch.data(), MixPiece);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void startClock(uint64_t from)
+{
+    clockOrigin = from;
+    clockStart = SteadyClock::now();
+    clockRunning.store(true);
+    clockThread = std::thread(clockLoop);
+}
+
+void stopClock()
+{
+    clockRunning.store(false);
+    if (clockThread.joinable())
+        clockThread.join();
+}
+
+// ---- Hand-overs -------------------------------------------------------------
+
+uint64_t sampleBeingHeard()
+{
+    switch (output) {
+    case Output::Device:
+        return sampleFromDevice();
+    case Output::Clock:
+        return sampleFromClock();
+    case Output::None:
+        break;
+    }
+    return mixedFrames.load();
+}
+
+// The song goes on on the output from sample, the one being heard now: the
+// clock counts on from it; the device plays what is mixed next, and the
+// sample heard holds at sample until the device's first sound is heard.
+void goOnFrom(Output to, uint64_t sample)
+{
+    stopClock();
+    if (to == Output::Clock) {
+        startClock(sample);
+    } else {
+        deviceFloor = sample;
+        deviceCalled.store(false);
+        SDL_PauseAudioDevice(deviceId, 0);
+    }
+    output = to;
+}
+
+void loseDevice()
+{
+    const uint64_t heard = sampleFromDevice();
+    closeDevice();
+    deviceLost = true;
+    nextReconnect = SteadyClock::now() + ReconnectInterval;
+    goOnFrom(Output::Clock, heard);
+    std::fprintf(stderr,
+                 "orvanth: the sound device was lost (%s): the show goes on without sound and will reconnect\n",
+                 deviceDescription().c_str());
+}
+
+void reconnectDevice()
+{
+    nextReconnect = SteadyClock::now() + ReconnectInterval;
+    std::string error;
+    if (!openDevice(error))
+        return;
+    deviceLost = false;
+    stopClock();
+    goOnFrom(Output::Device, sampleFromClock());
+    std::fprintf(stderr, "orvanth: the sound device is back (%s): the sound goes on from the moment shown\n",
+                 deviceDescription().c_str());
+}
+
+// Called at every play status: a device that SDL reports stopped has gone
+// away (a suspended one is still playing); a lost one is asked for again.
+void watchDevice()
+{
+    if (output == Output::Device && SDL_GetAudioDeviceStatus(deviceId) == SDL_AUDIO_STOPPED)
+        loseDevice();
+    else if (deviceLost && SteadyClock::now() >= nextReconnect)
+        reconnectDevice();
 }
 
 void closeOutput()
 {
     playing.store(false);
-    stopSilentDevice();
-    if (deviceId != 0) {
-        SDL_CloseAudioDevice(deviceId);
-        deviceId = 0;
-    }
+    stopClock();
+    closeDevice();
+    output = Output::None;
+    deviceLost = false;
 }
 
 // Whatever way the process ends (an exit from deep inside a library
@@ -157,6 +330,72 @@ struct OutputStopper {
     ~OutputStopper() { closeOutput(); }
 } outputStopper;
 
+// ---- The clock report -------------------------------------------------------
+
+bool clockReported()
+{
+    static const bool on = [] {
+        const char* setting = std::getenv("ORVANTH_SOUND_CLOCK");
+        return setting && *setting && std::strcmp(setting, "0") != 0;
+    }();
+    return on;
+}
+
+void reportClock(uint64_t sample, const platform::SongPosition& p)
+{
+    static SteadyClock::time_point next;
+    const SteadyClock::time_point now = SteadyClock::now();
+    if (now < next)
+        return;
+    next = now + std::chrono::seconds(1);
+    const double seconds = std::chrono::duration<double>(now.time_since_epoch()).count();
+    std::fprintf(stderr, "sound clock: %.6f s order %u row %u sample %llu %s\n", seconds, p.order, p.row,
+                 static_cast<unsigned long long>(sample), output == Output::Device ? "device" : "clock");
+}
+
+// ---- The dialogue -----------------------------------------------------------
+
+struct Choice {
+    Device device;
+    std::string name;  // SDL's name for a named device
+};
+
+std::vector<Choice> devicesThatOpen()
+{
+    std::vector<Choice> choices;
+    if (!soundDriverReady())
+        return choices;
+    if (deviceOpens(nullptr))
+        choices.push_back({Device::Default, ""});
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetAudioDeviceName(i, 0);
+        if (name && deviceOpens(name))
+            choices.push_back({Device::Named, name});
+    }
+    return choices;
+}
+
+// Why no device opens, as far as can be told.
+std::string whyNoDeviceOpens()
+{
+    const char* driver = audioReady ? SDL_GetCurrentAudioDriver() : nullptr;
+    if (driver && isSilentDriver(driver))
+        return std::string("SDL's ") + driver + " audio driver makes no sound";
+    if (isServerDriver(driver))
+        return std::string("the sound server (") + driver + ") offers no output that opens (" + SDL_GetError() +
+               ")";
+    switch (platform::soundCardPresence()) {
+    case platform::SoundCard::Absent:
+        return "no sound server answered and there is no sound card";
+    case platform::SoundCard::Present:
+        return std::string("no sound server answered and the sound card did not open (") + SDL_GetError() + ")";
+    case platform::SoundCard::Unknown:
+        break;
+    }
+    return std::string("no sound server answered and no sound card opened (") + SDL_GetError() + ")";
+}
+
 }  // namespace
 
 namespace sys {
@@ -165,42 +404,32 @@ bool musicStartup()
 {
     platform::clearMusicError();
     chosen = Device::None;
-    if (!audioReady)
+    if (!audioReady) {
+        platform::quietenSoundLibraries();
         audioReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
     return audioReady;
 }
 
 bool musicDetect()
 {
-    if (!audioReady || isSilentDriver(SDL_GetCurrentAudioDriver()))
+    if (!soundDriverReady() || !deviceOpens(nullptr))
         return false;
-    SDL_AudioSpec want = wantedSpec(nullptr);
-    SDL_AudioSpec have{};
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (id == 0)
-        return false;
-    SDL_CloseAudioDevice(id);
     chosen = Device::Default;
     return true;
 }
 
 bool musicConfigure()
 {
-    std::vector<std::string> names;
-    if (audioReady && !isSilentDriver(SDL_GetCurrentAudioDriver())) {
-        const int count = SDL_GetNumAudioDevices(0);
-        for (int i = 0; i < count; ++i) {
-            const char* name = SDL_GetAudioDeviceName(i, 0);
-            names.push_back(name ? name : "(unnamed device)");
-        }
-    }
+    const std::vector<Choice> choices = devicesThatOpen();
+    if (choices.empty())
+        std::printf("No sound device opens: %s.\n", whyNoDeviceOpens().c_str());
     for (;;) {
         std::printf("Sound output:\n");
         std::printf("  0  silent device (the music plays without sound)\n");
-        if (audioReady && !isSilentDriver(SDL_GetCurrentAudioDriver()))
-            std::printf("  1  default output device\n");
-        for (size_t i = 0; i < names.size(); ++i)
-            std::printf("  %zu  %s\n", i + 2, names[i].c_str());
+        for (size_t i = 0; i < choices.size(); ++i)
+            std::printf("  %zu  %s\n", i + 1,
+                        choices[i].device == Device::Default ? "default output device" : choices[i].name.c_str());
         std::printf("Type a number and Enter (q, Esc or an empty line cancels): ");
         std::fflush(stdout);
 
@@ -222,13 +451,9 @@ bool musicConfigure()
                 chosen = Device::Silent;
                 return true;
             }
-            if (choice == 1 && audioReady && !isSilentDriver(SDL_GetCurrentAudioDriver())) {
-                chosen = Device::Default;
-                return true;
-            }
-            if (choice >= 2 && static_cast<size_t>(choice - 2) < names.size()) {
-                chosen = Device::Named;
-                chosenName = names[static_cast<size_t>(choice - 2)];
+            if (choice >= 1 && static_cast<size_t>(choice) <= choices.size()) {
+                chosen = choices[static_cast<size_t>(choice - 1)].device;
+                chosenName = choices[static_cast<size_t>(choice - 1)].name;
                 return true;
             }
         }
@@ -250,16 +475,14 @@ bool musicInit()
     }
     mixedFrames.store(0);
     history.reset();
+    deviceLost = false;
     if (chosen == Device::Silent)
         return true;
-    SDL_AudioSpec want = wantedSpec(audioCallback);
-    SDL_AudioSpec have{};
-    deviceId = SDL_OpenAudioDevice(chosen == Device::Named ? chosenName.c_str() : nullptr, 0, &want, &have, 0);
-    if (deviceId == 0) {
-        platform::setMusicError(platform::MusicErrorDevice, SDL_GetError());
+    std::string error;
+    if (!openDevice(error)) {
+        platform::setMusicError(platform::MusicErrorDevice, error);
         return false;
     }
-    deviceBufferFrames = have.samples;
     return true;
 }
 
@@ -284,12 +507,7 @@ bool musicPlayModule(MusicModule* module, int)
         return false;
     }
     playing.store(true);
-    if (chosen == Device::Silent) {
-        silentRunning.store(true);
-        silentThread = std::thread(silentDeviceLoop);
-    } else {
-        SDL_PauseAudioDevice(deviceId, 0);
-    }
+    goOnFrom(chosen == Device::Silent ? Output::Clock : Output::Device, 0);
     return true;
 }
 
@@ -298,9 +516,13 @@ bool musicGetPlayStatus(PlayStatus* status)
     *status = PlayStatus{};
     if (!playing.load())
         return true;
-    const platform::SongPosition p = history.lookup(sampleBeingHeard());
+    watchDevice();
+    const uint64_t heard = sampleBeingHeard();
+    const platform::SongPosition p = history.lookup(heard);
     status->order = p.order;
     status->row = p.row;
+    if (clockReported())
+        reportClock(heard, p);
     return true;
 }
 
@@ -312,9 +534,10 @@ bool musicSongEnded()
 bool musicStopModule(MusicModule*)
 {
     playing.store(false);
-    stopSilentDevice();
+    stopClock();
     if (deviceId != 0)
         SDL_PauseAudioDevice(deviceId, 1);
+    output = Output::None;
     return true;
 }
 

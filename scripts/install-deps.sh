@@ -2,7 +2,8 @@
 # Installs the Debian packages the show, its tools and its tests need (the
 # display tests run the show on Xvfb, with and without openbox, driven by
 # xdotool and photographed with xwd; MPFR is the reference of the maths
-# tests; the Windows build's are below).
+# tests; the live sound tests start their own PulseAudio server with a null
+# sink and record it with parec; the Windows build's are below).
 # Only what is missing is installed; sudo is used only when not root.
 set -e
 SUDO=""
@@ -10,7 +11,7 @@ SUDO=""
 PACKAGES="cmake g++ make pkg-config libsdl2-dev libopenmpt-dev libjpeg62-turbo-dev zlib1g-dev \
 libgtest-dev libgmock-dev googletest libbenchmark-dev libmpfr-dev \
 libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg xmp clang libclang-rt-dev time \
-libx11-dev xvfb openbox xdotool x11-apps x11-utils \
+libx11-dev xvfb openbox xdotool x11-apps x11-utils pulseaudio pulseaudio-utils \
 dpkg-dev file lintian desktop-file-utils emscripten chromium"
 # The page's tests drive Chromium from Node.js; a machine with its own
 # Node.js keeps it.
