@@ -25,6 +25,7 @@
 #include "support/child_process.h"
 #include "support/jpeg_writer.h"
 #include "support/scratch_dir.h"
+#include "support/virtual_screen.h"
 #include "tools/assets/xm_writer.h"
 
 namespace {
@@ -32,8 +33,8 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-constexpr int ScreenW = 1400;
-constexpr int ScreenH = 900;
+constexpr int ScreenW = VirtualScreen::Width;
+constexpr int ScreenH = VirtualScreen::Height;
 
 // ---- Pictures on the screen, worked out ------------------------------------------
 
@@ -70,100 +71,6 @@ TEST(ScreenFit, TheBandTakesTheLargestWholeScaleThatFitsAndIsCentred)
     EXPECT_EQ(windowScale(600, 300, 0, 0, ScreenWidth, LetterboxBandRows), 1);
     EXPECT_EQ(windowScale(3840, 2100, 10, 40, ScreenWidth, LetterboxBandRows), 5);
 }
-
-// ---- Commands -----------------------------------------------------------------------
-
-std::string commandOutput(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, got);
-    pclose(pipe);
-    return out;
-}
-
-bool onPath(const char* program)
-{
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// ---- The X server ---------------------------------------------------------------------
-
-class VirtualScreen {
-public:
-    explicit VirtualScreen(bool windowManager)
-    {
-        // -displayfd: the server takes a free display number and says which.
-        server_ = std::make_unique<ChildProcess>(
-            "Xvfb", std::vector<std::string>{"-displayfd", "1", "-screen", "0",
-                                             std::to_string(ScreenW) + "x" + std::to_string(ScreenH) + "x24",
-                                             "-nolisten", "tcp"},
-            "", "", std::vector<EnvironmentChange>{});
-        waitUntil(seconds(20), [&] {
-            // The number is a line of its own among the server's messages.
-            const std::string out = server_->output();
-            for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
-                const std::string line = out.substr(start, end - start);
-                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
-                    display_ = ":" + line;
-            }
-            return !display_.empty() || !server_->running();
-        });
-        if (display_.empty() || !windowManager)
-            return;
-        manager_ = std::make_unique<ChildProcess>("openbox", std::vector<std::string>{}, "", "",
-                                                  std::vector<EnvironmentChange>{{"DISPLAY", display_.c_str()}});
-        managed_ = waitUntil(seconds(20), [&] {
-            return commandOutput(x("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")).find("window id") !=
-                   std::string::npos;
-        });
-    }
-    ~VirtualScreen()
-    {
-        if (manager_)
-            manager_->sendSignal(SIGTERM);
-        if (server_)
-            server_->sendSignal(SIGTERM);
-        if (manager_)
-            manager_->waitForEnd(seconds(10));
-        if (server_)
-            server_->waitForEnd(seconds(10));
-    }
-
-    bool ready() const { return !display_.empty() && (!manager_ || managed_); }
-    std::string describe() const
-    {
-        return "Xvfb: " + server_->output() + (manager_ ? "\nopenbox: " + manager_->output() : "");
-    }
-    const std::string& display() const { return display_; }
-    // A command run against this server.
-    std::string x(const std::string& command) const { return "DISPLAY=" + display_ + " " + command; }
-    void stopServer() { server_->sendSignal(SIGKILL); server_->waitForEnd(seconds(10)); }
-
-    template <typename Condition>
-    static bool waitUntil(std::chrono::milliseconds limit, Condition condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            if (condition())
-                return true;
-            if (std::chrono::steady_clock::now() >= end)
-                return false;
-            std::this_thread::sleep_for(milliseconds(200));
-        }
-    }
-
-private:
-    std::unique_ptr<ChildProcess> server_;
-    std::unique_ptr<ChildProcess> manager_;
-    std::string display_;
-    bool managed_ = false;
-};
 
 // ---- Screenshots ----------------------------------------------------------------------
 
