@@ -20,7 +20,7 @@
 // A device is lost when its sound server or card goes away under the show
 // (SDL then reports it stopped). The show says so in one line, carries on
 // on the clock from the last sample heard, and asks for the device again
-// twice a second; when it opens, the device takes over at the moment
+// about once a second; when it opens, the device takes over at the moment
 // being shown (the sample heard holds there until the device's first
 // sound arrives, less than one buffer) and one line says so.
 // The host (host.h) chooses the buffer: small on a desktop (512 frames),
@@ -59,8 +59,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int MixPiece = 256;
-// A failed attempt costs a few milliseconds (a refused connection).
-constexpr auto ReconnectInterval = std::chrono::milliseconds(500);
+constexpr auto ReconnectInterval = std::chrono::seconds(1);
 
 enum class Device { None, Default, Named, Silent };
 enum class Output { None, Device, Clock };

@@ -108,7 +108,7 @@ public:
     ~SoundServer() { stop(); }
 
     // A server of our own: no configuration read, only the modules named,
-    // never leaving by itself.
+    // never leaving by itself. Its sink is left suspended: see wake.
     bool start()
     {
         process_ = std::make_unique<ChildProcess>(
@@ -119,9 +119,29 @@ public:
                                      "module-native-protocol-unix socket=" + socket() + " auth-anonymous=1", "-L",
                                      "module-null-sink " + sinkArguments()},
             dir_.path(), "", environment());
-        return VirtualScreen::waitUntil(seconds(20), [&] {
-            return !process_->running() || pactl("list short sinks").find("show") != std::string::npos;
-        }) && process_->running();
+        return VirtualScreen::waitUntil(seconds(20),
+                                        [&] {
+                                            return !process_->running() ||
+                                                   pactl("list short sinks").find("show") != std::string::npos;
+                                        }) &&
+               process_->running() && suspend();
+    }
+    // A null sink that starts with nothing to play renders two seconds of
+    // silence ahead, and a stream that comes later waits for them, which a
+    // real card never does. Suspended at once and woken once the recorder
+    // listens, it starts again from now, at the recorder's latency.
+    bool suspend() { return pactl("suspend-sink show 1").empty(); }
+    bool wake()
+    {
+        const bool listening =
+            VirtualScreen::waitUntil(seconds(10), [&] { return !pactl("list short source-outputs").empty(); });
+        return listening && pactl("suspend-sink show 0").empty();
+    }
+    bool loadSink()
+    {
+        return pactl("load-module module-null-sink " + sinkArguments()).find_first_not_of("0123456789\n") ==
+                   std::string::npos &&
+               suspend();
     }
     void kill()
     {
@@ -355,7 +375,10 @@ struct SoundCase {
     Fault fault;
 };
 
-void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SoundCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LiveSound : public ::testing::TestWithParam<SoundCase> {
 protected:
@@ -364,7 +387,8 @@ protected:
         for (const char* program : {"pulseaudio", "pactl", "parec", "Xvfb", "xdotool"})
             ASSERT_TRUE(onPath(program)) << program << " is missing: scripts/install-deps.sh installs it";
         ASSERT_TRUE(writeBytes(scratch.path() + "/(velkora.xm", beepingSong()));
-        ASSERT_TRUE(writeBytes(scratch.path() + "/orvanth.dat", readBytes(defaultDataDirectory() + "/orvanth.dat")));
+        ASSERT_TRUE(
+            writeBytes(scratch.path() + "/orvanth.dat", readBytes(defaultDataDirectory() + "/orvanth.dat")));
     }
     ScratchDirectory scratch{false};
 };
@@ -376,6 +400,7 @@ TEST_P(LiveSound, TheShowGoesOnAtTheSongsRateAndComesBackInStep)
     SoundServer server;
     ASSERT_TRUE(server.start()) << server.log();
     auto sound = std::make_unique<SinkRecorder>(server.server());
+    ASSERT_TRUE(server.wake()) << server.log();
     VirtualScreen screen(false);
     ASSERT_TRUE(screen.ready()) << screen.describe();
     ChildProcess show(showBinary(), {}, scratch.path(), "",
@@ -457,7 +482,8 @@ TEST_P(LiveSound, TheShowGoesOnAtTheSongsRateAndComesBackInStep)
         EXPECT_GE(last.time - first.time, 19.0);
         EXPECT_NEAR(rate, Rate, Rate * 0.005) << out;
         // No jump where the clock took over from the last sample heard.
-        const double jump = static_cast<double>(first.sample - lastHeard->sample) / Rate - (first.time - lastHeard->time);
+        const double jump =
+            static_cast<double>(first.sample - lastHeard->sample) / Rate - (first.time - lastHeard->time);
         EXPECT_LT(std::fabs(jump), 0.25) << out;
         std::printf("clock while lost: %.1f samples a second over %.1f s; at the hand-over %+.0f ms\n", rate,
                     last.time - first.time, jump * 1000);
@@ -472,30 +498,30 @@ TEST_P(LiveSound, TheShowGoesOnAtTheSongsRateAndComesBackInStep)
         ASSERT_TRUE(server.start()) << server.log();
         break;
     case Fault::SinkUnloaded:
-        server.pactl("load-module module-null-sink " + SoundServer::sinkArguments());
+        ASSERT_TRUE(server.loadSink()) << server.log();
         break;
     case Fault::SinkSuspended:
-        server.pactl("suspend-sink show 0");
         break;
     }
-    const double back = now();
     if (lost)
         sound = std::make_unique<SinkRecorder>(server.server());
+    ASSERT_TRUE(server.wake()) << server.log();
+    const double back = now();
     const size_t from = lost ? 0 : sound->size();
     if (lost) {
-        EXPECT_TRUE(show.waitForOutput("the sound device is back (pulseaudio, the default output): the sound goes on "
-                                       "from the moment shown\n",
-                                       seconds(3)))
+        EXPECT_TRUE(
+            show.waitForOutput("the sound device is back (pulseaudio, the default output): the sound goes on "
+                               "from the moment shown\n",
+                               seconds(3)))
             << show.output();
     } else {
         EXPECT_EQ(show.output().find(lostLine), std::string::npos) << show.output();
     }
-    // Two beeps heard at least, from half a second after the sound came
-    // back (the server's buffer may still be settling before that).
+    // Two beeps heard at least.
     ASSERT_TRUE(VirtualScreen::waitUntil(seconds(20), [&] {
         const long s = sound->firstAbove(from, 100);
         return !show.running() ||
-               (s >= 0 && sound->size() > static_cast<size_t>(s) + static_cast<size_t>(3 * PatternSamples));
+               (s >= 0 && sound->size() > static_cast<size_t>(s) + static_cast<size_t>(2.5 * PatternSamples));
     })) << show.output();
     ASSERT_TRUE(show.running()) << show.output();
     const size_t resumed = static_cast<size_t>(sound->firstAbove(from, 100));
@@ -503,7 +529,7 @@ TEST_P(LiveSound, TheShowGoesOnAtTheSongsRateAndComesBackInStep)
     EXPECT_LT(latency, 2.0);
     EXPECT_GT(sound->rms(resumed, sound->size()), 100.0);
     const std::vector<double> after =
-        beepOffsets(*sound, clockLines(show.output()), resumed + static_cast<size_t>(0.5 * Rate), threshold);
+        beepOffsets(*sound, clockLines(show.output()), resumed + static_cast<size_t>(0.05 * Rate), threshold);
     EXPECT_GE(after.size(), 2u) << show.output();
     for (double o : after)
         EXPECT_LT(std::fabs(o), 0.04) << "sound after picture, after: " << describe(after);
@@ -511,7 +537,8 @@ TEST_P(LiveSound, TheShowGoesOnAtTheSongsRateAndComesBackInStep)
                 latency * 1000, describe(after).c_str());
 
     // Esc ends the show as ever.
-    std::system(screen.x("xdotool search --onlyvisible --name '^Orvanth$' windowfocus key Escape 2>/dev/null").c_str());
+    std::system(
+        screen.x("xdotool search --onlyvisible --name '^Orvanth$' windowfocus key Escape 2>/dev/null").c_str());
     ASSERT_TRUE(show.waitForEnd(seconds(30))) << show.output();
     EXPECT_EQ(show.signalNumber(), 0) << show.output();
     EXPECT_EQ(show.status(), 0) << show.output();
@@ -547,11 +574,14 @@ TEST(LiveSoundDialogue, WithoutServerOrCardOnlyTheSilentDeviceIsOfferedAndWhy)
     const std::string out = show.output();
     const std::string cards = readBytes("/proc/asound/cards");
     const bool noCard = cards.empty() || cards.find("no soundcards") != std::string::npos;
-    const std::string why = noCard ? "No sound device opens: no sound server answered and there is no sound card.\n"
-                                   : "No sound device opens: no sound server answered and ";
+    const std::string why = noCard
+                                ? "No sound device opens: no sound server answered and there is no sound card.\n"
+                                : "No sound device opens: no sound server answered and ";
     const size_t at = out.find(why);
     ASSERT_NE(at, std::string::npos) << out;
-    EXPECT_NE(out.find("Sound output:\n  0  silent device (the music plays without sound)\nType a number", at), std::string::npos) << out;
+    EXPECT_NE(out.find("Sound output:\n  0  silent device (the music plays without sound)\nType a number", at),
+              std::string::npos)
+        << out;
     EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;
     EXPECT_EQ(out.find("  1  "), std::string::npos) << out;
 }
