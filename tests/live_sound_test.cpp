@@ -423,7 +423,12 @@ TEST_P(LiveSound, TheShowGoesOnAtTheSongsRateAndComesBackInStep)
     // Real sound at the sink, and the beeps heard when their rows are shown.
     const int threshold = sound->peak() / 2;
     EXPECT_GT(sound->rms(sound->size() - static_cast<size_t>(2 * Rate), sound->size()), 100.0);
-    const std::vector<double> before = beepOffsets(*sound, clockLines(show.output()), 0, threshold);
+    // From a second after the sound began: the show loads its pictures
+    // meanwhile, and the server settles its new stream.
+    const long began = sound->firstAbove(0, 100);
+    ASSERT_GE(began, 0);
+    const std::vector<double> before = beepOffsets(
+        *sound, clockLines(show.output()), static_cast<size_t>(began) + static_cast<size_t>(Rate), threshold);
     EXPECT_FALSE(before.empty()) << show.output();
     for (double o : before)
         EXPECT_LT(std::fabs(o), 0.04) << "sound after picture, before: " << describe(before);
@@ -461,8 +466,9 @@ TEST_P(LiveSound, TheShowGoesOnAtTheSongsRateAndComesBackInStep)
         const std::string out = show.output();
         const size_t lostAt = out.find(lostLine);
         std::vector<ClockLine> during;
+        const std::vector<ClockLine> lines = clockLines(out);
         const ClockLine* lastHeard = nullptr;
-        for (const ClockLine& l : clockLines(out)) {
+        for (const ClockLine& l : lines) {
             if (l.at > lostAt)
                 during.push_back(l);
             else
