@@ -292,7 +292,9 @@ protected:
                                            {"ASAN_OPTIONS", "detect_leaks=0"}});
     }
 
-    // The show's window, once it is mapped.
+    // The show's window, once it is mapped. SDL may put up a first window
+    // and make it again for its OpenGL renderer: a window that is gone by
+    // the time it is looked at is searched for again.
     static std::string showWindow(const VirtualScreen& screen)
     {
         const std::string ids =
@@ -310,13 +312,15 @@ TEST_F(ShowDisplay, FullScreenAndAltEnterBackAndForthShowTheBandWholeAndCentred)
         VirtualScreen screen(windowManager);
         ASSERT_TRUE(screen.ready()) << screen.describe();
         const std::unique_ptr<ChildProcess> show = startShow(screen.display());
-        const std::string id = showWindow(screen);
+        std::string id = showWindow(screen);
         ASSERT_FALSE(id.empty()) << show->output();
 
         std::string fault;
         auto shows = [&](bool full) {
             return VirtualScreen::waitUntil(seconds(20), [&] {
                 fault = pictureFault(screen, id, full);
+                if (fault.rfind("no window", 0) == 0)
+                    id = showWindow(screen);
                 return fault.empty();
             });
         };
@@ -342,11 +346,13 @@ TEST_F(ShowDisplay, TheServerGoingAwayEndsTheShowWithAMessageAndTheNoDisplayStat
     VirtualScreen screen(false);
     ASSERT_TRUE(screen.ready()) << screen.describe();
     const std::unique_ptr<ChildProcess> show = startShow(screen.display(), "1", "frame");
-    const std::string id = showWindow(screen);
+    std::string id = showWindow(screen);
     ASSERT_FALSE(id.empty()) << show->output();
     std::string fault;
     EXPECT_TRUE(VirtualScreen::waitUntil(seconds(20), [&] {
         fault = pictureFault(screen, id, false, ScreenHeight);
+        if (fault.rfind("no window", 0) == 0)
+            id = showWindow(screen);
         return fault.empty();
     })) << fault;
     screen.stopServer();
