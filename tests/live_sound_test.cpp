@@ -195,6 +195,7 @@ public:
             return;
         pid_ = fork();
         if (pid_ == 0) {
+            dieWithParent();
             dup2(out[1], 1);
             const int nowhere = open("/dev/null", O_WRONLY);
             dup2(nowhere, 2);  // its own words when the server goes

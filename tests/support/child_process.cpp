@@ -2,10 +2,22 @@
 #include "support/child_process.h"
 
 #include <signal.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+
+// A test that dies (a sanitizer's abort, a time limit) takes its servers
+// and shows with it rather than leaving them running.
+void dieWithParent()
+{
+#ifdef __linux__
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+}
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::string& dir, const std::string& input,
@@ -21,6 +33,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     }
     pid_ = fork();
     if (pid_ == 0) {
+        dieWithParent();
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(out[1], 2);

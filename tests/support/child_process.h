@@ -54,5 +54,8 @@ private:
     int signal_ = 0;
 };
 
+// Called in a forked child: it is killed when the test process ends.
+void dieWithParent();
+
 // build/orvanth, as the end-to-end tests start it.
 std::string showBinary();
