@@ -11,7 +11,7 @@ struct SceneFrame {
     void (*frame)();
 };
 
-extern const SceneFrame SceneFrames[];
+extern const SceneFrame* const SceneFrames;  // one per entry of the scene table, in its order
 extern const int SceneFrameCount;
 
 // The headless display, the pictures from the data directory, every

@@ -14,13 +14,27 @@
 #include "scenes/strip_scroller.h"
 
 const Scene SceneTable[SceneCount] = {
-    {"image plasma", imagePlasmaInit, imagePlasmaFrame, imagePlasmaRelease, imagePlasmaResetForTests},
-    {"flame panels", flamePanelsInit, [](int) { flamePanelsFrame(); }, flamePanelsRelease,
-     flamePanelsResetForTests},
-    {"sphere tube", sphereTubeInit, [](int) { sphereTubeFrame(); }, sphereTubeRelease, sphereTubeResetForTests},
-    {"fractal pyramid", pyramidInit, [](int) { pyramidFrame(); }, pyramidRelease, pyramidResetForTests},
-    {"ring tube", ringTubeInit, [](int) { ringTubeFrame(); }, ringTubeRelease, ringTubeResetForTests},
-    {"blue plasma", bluePlasmaInit, bluePlasmaFrame, bluePlasmaRelease, bluePlasmaResetForTests},
-    {"strip scroller", nullptr, stripScrollerFrame, nullptr, stripScrollerResetForTests},
-    {"end pictures", circleTablesInit, endPictureFrame, nullptr, endPicturesResetForTests},
+    {"image plasma", imagePlasmaInit, imagePlasmaEnter, imagePlasmaFrame, imagePlasmaAdvance, imagePlasmaRewind,
+     imagePlasmaRelease},
+    {"flame panels", flamePanelsInit, [](int) { flamePanelsEnter(); }, [](int) { flamePanelsFrame(); }, nullptr,
+     flamePanelsRewind, flamePanelsRelease},
+    {"sphere tube", sphereTubeInit, [](int) { sphereTubeEnter(); }, [](int) { sphereTubeFrame(); },
+     sphereTubeAdvance, sphereTubeRewind, sphereTubeRelease},
+    {"fractal pyramid", pyramidInit, [](int) { pyramidEnter(); }, [](int) { pyramidFrame(); }, pyramidAdvance,
+     pyramidRewind, pyramidRelease},
+    {"ring tube", ringTubeInit, nullptr, [](int) { ringTubeFrame(); }, ringTubeAdvance, ringTubeRewind,
+     ringTubeRelease},
+    {"blue plasma", bluePlasmaInit, [](int) { bluePlasmaEnter(); }, [](int) { bluePlasmaFrame(); },
+     bluePlasmaAdvance, bluePlasmaRewind, bluePlasmaRelease},
+    {"strip scroller", nullptr, [](int) { stripScrollerEnter(); }, [](int) { stripScrollerFrame(); }, nullptr,
+     stripScrollerRewind, nullptr},
+    {"end pictures", circleTablesInit, endPictureEnter, [](int) { endPictureFrame(); }, nullptr, endPicturesRewind,
+     nullptr},
 };
+
+void rewindScenes()
+{
+    for (const Scene& scene : SceneTable)
+        if (scene.rewind)
+            scene.rewind();
+}

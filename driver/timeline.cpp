@@ -3,9 +3,11 @@
 // A fixed table from stretches of the MusicPosition (order * 64 + row) to an
 // entry of the scene table and the argument its frame routine is called
 // with, searched from the top: the first row whose upper bound is above the
-// position owns it. The timeline keeps no state; scenes remember what they
-// saw last themselves. It only reports the end marker: ending the show is
-// the driver's business.
+// position owns it. The timeline remembers one thing, the stretch it
+// dispatched last, so that a scene is told when one of its stretches is
+// entered (its background) rather than finding that out from flags of its
+// own. It only reports the end marker: ending the show is the driver's
+// business.
 #include "driver/timeline.h"
 
 namespace {
@@ -43,7 +45,15 @@ const TimelineEntry SceneTimeline[] = {
     {2080, EndMarker, 0},      // order 31 row 32 to order 32 row 31
 };
 
+const TimelineEntry* enteredStretch = nullptr;
+
 }  // namespace
+
+const TimelineEntry* timelineEntries(size_t& count)
+{
+    count = sizeof SceneTimeline / sizeof SceneTimeline[0];
+    return SceneTimeline;
+}
 
 const TimelineEntry* findTimelineEntry(uint32_t musicPosition)
 {
@@ -58,8 +68,18 @@ TimelineStep dispatchScene(uint32_t musicPosition)
     const TimelineEntry* entry = findTimelineEntry(musicPosition);
     if (!entry)
         return TimelineStep::Nothing;  // 2080 and above: nothing at all
+    if (entry != enteredStretch) {
+        enteredStretch = entry;
+        if (entry->scene && entry->scene->enter)
+            entry->scene->enter(entry->argument);
+    }
     if (!entry->scene)
         return TimelineStep::EndMarker;
     entry->scene->frame(entry->argument);
     return TimelineStep::SceneDrawn;
+}
+
+void forgetEnteredStretch()
+{
+    enteredStretch = nullptr;
 }

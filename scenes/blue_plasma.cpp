@@ -63,7 +63,6 @@ uint16_t SinePairPlusBoth[32 * 256];  // s5 + s6 of this frame, by m and the ang
 int radiusPhase = 0;
 int anglePhase = 0;
 int barPhase = 0;  // degrees
-int lastPlasmaArgument = 0;
 
 uint8_t* allocateTable(uint8_t* table, size_t size)
 {
@@ -196,30 +195,44 @@ const uint8_t* plasmaValues()
     return values;
 }
 
-}  // namespace
-
-void bluePlasmaFrame(int visit)
+void advancePlasmaPhases()
 {
-    if (visit != lastPlasmaArgument) {
-        fillRect(60 * ScreenWidth, 640, 360, ColourWhite);
-        lastPlasmaArgument = visit;
-        fillRect(137 * ScreenWidth + 77, 326, 206, 0x0000);
-    }
-
-    paintPlasma(plasmaValues());
-
     anglePhase = (anglePhase + 4) & 0xFF;
     radiusPhase = (radiusPhase + 2) & 0xFF;
+}
 
+void advanceBarPhase()
+{
+    barPhase += 10;
+    if (barPhase > 360)
+        barPhase = 0;
+}
+
+}  // namespace
+
+void bluePlasmaEnter()
+{
+    fillRect(60 * ScreenWidth, 640, 360, ColourWhite);
+    fillRect(137 * ScreenWidth + 77, 326, 206, 0x0000);
+}
+
+void bluePlasmaFrame()
+{
+    paintPlasma(plasmaValues());
+    advancePlasmaPhases();
     waveBars();
+}
+
+void bluePlasmaAdvance()
+{
+    advancePlasmaPhases();
+    advanceBarPhase();
 }
 
 void waveBars()
 {
     const int a = barPhase;
-    barPhase += 10;
-    if (barPhase > 360)
-        barPhase = 0;
+    advanceBarPhase();
 
     const int colours[2] = {ColourBlue, ColourOrange};
     int e = 0;  // alternates from bar to bar: blue above on the even bars
@@ -250,10 +263,9 @@ const uint8_t* plasmaInvRadiusTable() { return PlasmaInvRadiusTable; }
 
 void bluePlasmaPaint(const uint8_t* values) { paintPlasma(values); }
 
-void bluePlasmaResetForTests()
+void bluePlasmaRewind()
 {
     radiusPhase = 0;
     anglePhase = 0;
     barPhase = 0;
-    lastPlasmaArgument = 0;
 }

@@ -27,7 +27,6 @@ constexpr int CheckerHeight = 90;
 float CircleSinTable[4096];
 float CircleCosTable[4096];
 
-unsigned lastEndPictureArgument = 0;
 int checkerStep = 0;
 
 }  // namespace
@@ -45,16 +44,16 @@ void circleTablesInit()
     }
 }
 
-void endPictureFrame(int picture)
+void endPictureEnter(int picture)
+{
+    const uint16_t* source = picture == 1 ? EndLogo1 : picture == 2 ? EndLogo2 : picture == 3 ? EndLogo3 : nullptr;
+    if (source)
+        copyPixels(FrameBuffer + BandStart, source, BandPixels);
+}
+
+void endPictureFrame()
 {
     waitForRetrace();
-    const unsigned n = static_cast<unsigned>(picture);
-    if (n != lastEndPictureArgument) {
-        const uint16_t* source = n == 1 ? EndLogo1 : n == 2 ? EndLogo2 : n == 3 ? EndLogo3 : nullptr;
-        if (source)
-            copyPixels(FrameBuffer + BandStart, source, BandPixels);
-        lastEndPictureArgument = n;
-    }
     checkerWindow();
 }
 
@@ -85,13 +84,12 @@ void checkerWindow()
 const float* circleSinTable() { return CircleSinTable; }
 const float* circleCosTable() { return CircleCosTable; }
 
-void endPicturesResetForTests()
+void endPicturesRewind()
 {
-    endPicturesSetForTests(0, 0);
+    endPicturesSetForTests(0);
 }
 
-void endPicturesSetForTests(int step, unsigned lastArgument)
+void endPicturesSetForTests(int step)
 {
     checkerStep = step;
-    lastEndPictureArgument = lastArgument;
 }

@@ -9,8 +9,12 @@
 
 // Fills CircleSinTable and CircleCosTable (60*sin and 60*cos of n*pi/20).
 void circleTablesInit();
-// One frame; `picture` (1-3) selects EndLogo1..3.
-void endPictureFrame(int picture);
+// The timeline enters a stretch: `picture` (1-3) selects EndLogo1..3 for the band.
+void endPictureEnter(int picture);
+// One frame: the checkerboard one step on.
+void endPictureFrame();
+// Back to the show's start: checkerboard step 0.
+void endPicturesRewind();
 // The checkerboard window at the next step of its circle.
 void checkerWindow();
 
@@ -18,7 +22,5 @@ void checkerWindow();
 // The 4096-entry circle tables.
 const float* circleSinTable();
 const float* circleCosTable();
-// Back to the program-start state: checkerboard step 0, no argument seen.
-void endPicturesResetForTests();
-// The checkerboard's circle step (0-40) and the last argument seen.
-void endPicturesSetForTests(int checkerStep, unsigned lastArgument);
+// The checkerboard's circle step (0-40).
+void endPicturesSetForTests(int checkerStep);

@@ -61,7 +61,6 @@ double SparkCosine[SparkAngles];  // cos(c*K)
 int flameClock = 0;
 int sparkCount = 1;
 int warpToggle = 0;
-bool backdropDrawn = false;
 
 uint32_t noiseState = 1;
 
@@ -281,19 +280,31 @@ const Spring Springs[8] = {
 
 void flamePanelsInit()
 {
+    buildRamps();
+    flamePanelsRewind();
+}
+
+// The fields, the mesh and the counters as the set-up leaves them: every
+// frame feeds on the one before, so only this start is known.
+void flamePanelsRewind()
+{
+    std::memset(FieldBlock, 0, sizeof FieldBlock);
     placeMesh();
     scatterNoise();
     blurNoise();
     buildCoolingMap();
-    buildRamps();
+    flameClock = 0;
+    sparkCount = 1;
+    warpToggle = 0;
+}
+
+void flamePanelsEnter()
+{
+    drawBackdrop();
 }
 
 void flamePanelsFrame()
 {
-    if (!backdropDrawn) {
-        drawBackdrop();
-        backdropDrawn = true;
-    }
     if (++flameClock > ClockLimit) flameClock = 0;
     if (sparkCount < SparkLimit) sparkCount += 2;
     risePass();
@@ -409,14 +420,6 @@ const RampEntry* flamePanelsOrangeRamp() { return OrangeRamp; }
 const RampEntry* flamePanelsBlueRamp() { return BlueRamp; }
 const uint16_t* flamePanelsOrangeWords() { return OrangeWords; }
 const uint16_t* flamePanelsBlueWords() { return BlueWords; }
-FlamePanelsCounters flamePanelsCounters() { return {flameClock, sparkCount, warpToggle, backdropDrawn}; }
+FlamePanelsCounters flamePanelsCounters() { return {flameClock, sparkCount, warpToggle}; }
 
 void flamePanelsDrawPanels() { drawPanels(); }
-
-void flamePanelsResetForTests()
-{
-    flameClock = 0;
-    sparkCount = 1;
-    warpToggle = 0;
-    backdropDrawn = false;
-}

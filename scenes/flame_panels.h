@@ -9,9 +9,14 @@
 #pragma once
 #include <cstdint>
 
-// Builds the initial fields, the cooling map, the mesh and the two ramps.
+// Builds the two ramps, then the initial fields, the cooling map and the mesh.
 void flamePanelsInit();
-// One frame: backdrop on the first call, then rise, feedback, panels, sparks.
+// Back to the show's start: the initial fields, cooling map and mesh again,
+// clock 0, one spark, no warp.
+void flamePanelsRewind();
+// The timeline enters the scene: the backdrop.
+void flamePanelsEnter();
+// One frame: rise, feedback, panels, sparks.
 void flamePanelsFrame();
 // Nothing to free: all storage is static.
 void flamePanelsRelease();
@@ -40,7 +45,6 @@ struct FlamePanelsCounters {
     int flameClock;
     int sparkCount;
     int warpToggle;
-    bool backdropDrawn;
 };
 
 // The three fields, 32000 bytes each, one after another in one block.
@@ -55,9 +59,6 @@ const RampEntry* flamePanelsBlueRamp();
 const uint16_t* flamePanelsOrangeWords();
 const uint16_t* flamePanelsBlueWords();
 FlamePanelsCounters flamePanelsCounters();
-// Back to the program-start state: clock 0, one spark, no warp, no
-// backdrop (the fields and the mesh are flamePanelsInit's).
-void flamePanelsResetForTests();
 
 // Top-left cell of spark `index` when the clock reads `clock` (clock + index <= 1212).
 SparkPoint sparkPosition(int clock, int index);

@@ -59,7 +59,6 @@ uint16_t SinePairPlusB[32 * 256];  // t2 + t3 of this frame, by m and the radius
 
 int phaseA = 0;
 int phaseB = 0;
-int shownPicture = -1;
 
 uint8_t* allocateTable(uint8_t* table, size_t size)
 {
@@ -189,19 +188,22 @@ const uint8_t* swirlValues()
 
 }  // namespace
 
+void imagePlasmaEnter(int selection)
+{
+    copyPixels(FrameBuffer + BandStart, ImageBankPictureList[selection] + BandStart, BandPixels);
+}
+
 void imagePlasmaFrame(int selection)
 {
-    if (selection != shownPicture) {
-        copyPixels(FrameBuffer + BandStart, ImageBankPictureList[selection] + BandStart, BandPixels);
-        shownPicture = selection;
-    }
-
     paintSwirl(swirlValues());
+    copyRectKeyed(FrameBuffer, ImageBankPictureList[selection], 300, 253, 255, 36, 0);
+    imagePlasmaAdvance();
+}
 
+void imagePlasmaAdvance()
+{
     phaseA = (phaseA + 4) & 0xFF;
     phaseB = (phaseB + 2) & 0xFF;
-
-    copyRectKeyed(FrameBuffer, ImageBankPictureList[shownPicture], 300, 253, 255, 36, 0);
 }
 
 void imagePlasmaRelease()
@@ -224,9 +226,8 @@ const uint8_t* imagePlasmaRadiusTable() { return RadiusTable; }
 
 void imagePlasmaPaint(const uint8_t* values) { paintSwirl(values); }
 
-void imagePlasmaResetForTests()
+void imagePlasmaRewind()
 {
     phaseA = 0;
     phaseB = 0;
-    shownPicture = -1;
 }

@@ -12,8 +12,15 @@ extern uint8_t* HalfSineTable;  // 256 entries, trunc(255*sin(pi*k/256)); read b
 // Builds AngleTable, RadiusTable and HalfSineTable and allocates the plasma store
 // (once; a second call rebuilds in place).
 void imagePlasmaInit();
-// One frame with picture `selection` (0-4) of ImageBankPictureList.
+// The timeline enters a stretch: picture `selection` (0-4) of
+// ImageBankPictureList in rows 90-359.
+void imagePlasmaEnter(int selection);
+// One frame over that picture: the swirl and the picture's keyed strip.
 void imagePlasmaFrame(int selection);
+// What a frame changes besides the pixels: the swirl's two phases.
+void imagePlasmaAdvance();
+// Back to the show's start: both phases 0.
+void imagePlasmaRewind();
 // Frees the three tables and the plasma store.
 void imagePlasmaRelease();
 
@@ -21,8 +28,6 @@ void imagePlasmaRelease();
 // The 320x200 window tables, indexed (y + 100)*320 + (x + 160); null before init.
 const uint8_t* imagePlasmaAngleTable();
 const uint8_t* imagePlasmaRadiusTable();
-// Back to the program-start state: both phases 0, no picture shown.
-void imagePlasmaResetForTests();
 // Paints a frame's window values (0-191, one per pixel) through the swirl's
 // palette, in the form that draws.
 void imagePlasmaPaint(const uint8_t* values);

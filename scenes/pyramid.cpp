@@ -21,7 +21,6 @@ namespace {
 
 PyramidMesh mesh;
 Pipeline3D pyramidPipeline;
-bool pyramidBackdropDrawn = false;
 ProjectedVertex projected[PyramidVertexLimit];
 static_assert(sizeof(PyramidVertex) == 3 * sizeof(float), "the projection reads the vertices as plain floats");
 
@@ -120,6 +119,11 @@ void pyramidInit()
     buildPyramid(PyramidVertex{8, -8, -8}, PyramidVertex{8, -8, 8}, PyramidVertex{-8, -8, 8},
                  PyramidVertex{-8, -8, -8}, PyramidVertex{0, 12, 0}, 0, 4);
     indexMesh();
+    pyramidRewind();
+}
+
+void pyramidRewind()
+{
     pipelineInit(pyramidPipeline, 0.033333335f);
     // The rectangle each frame restores: a corner that turns past it would
     // otherwise stay on the screen.
@@ -131,22 +135,23 @@ void pyramidRelease()
     pipelineRelease(pyramidPipeline);
 }
 
-void pyramidResetForTests()
+void pyramidEnter()
 {
-    pyramidBackdropDrawn = false;
+    copyPixels(FrameBuffer + 38400, CowPicture + 38400, 230400);
 }
 
 void pyramidFrame()
 {
-    if (!pyramidBackdropDrawn) {
-        copyPixels(FrameBuffer + 38400, CowPicture + 38400, 230400);
-        pyramidBackdropDrawn = true;
-    }
     clearDepthBuffer();
     // Screen rows 60-419 of columns 140-489 from picture rows 0-359.
     copyStrided(FrameBuffer + 60 * ScreenWidth + 140, CowPicture + 140, 350, 360, 580, 580);
     projectVertices(pyramidPipeline, &mesh.vertex[0].x, mesh.vertexCount, PyramidDistance, PyramidFocal,
                     projected);
     drawProjectedTriangles(pyramidPipeline, projected, mesh.corner, mesh.count, 255, 155, 115);
+    pyramidAdvance();
+}
+
+void pyramidAdvance()
+{
     advanceRotation(pyramidPipeline, 0.01f, 0.076f, 0.023f);
 }

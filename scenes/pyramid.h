@@ -3,13 +3,17 @@
 #include <cstdint>
 
 void pyramidInit();
+// The timeline enters the scene: the cow picture in the letterbox band.
+void pyramidEnter();
+// One frame: the window over the pyramid's picture again, the pyramid on it.
 void pyramidFrame();
+// What a frame changes besides the pixels: the rotation.
+void pyramidAdvance();
+// Back to the show's start: no rotation.
+void pyramidRewind();
 void pyramidRelease();
 
 // ---- For tests ----------------------------------------------------------------
-// Back to the program-start state: the backdrop not yet painted (the
-// rotation is pyramidInit's).
-void pyramidResetForTests();
 
 struct PyramidVertex {
     float x, y, z;

@@ -22,10 +22,7 @@ float breathPhase = 0.0f;  // degrees, +20 per frame, back to 0 once above 360
 
 void ringTubeInit()
 {
-    pipelineInit(tubePipeline, 0.01f);
-    tubePipeline.clip = LetterboxBandClip;
-    sweepPhase = 0.0f;
-    breathPhase = 0.0f;
+    ringTubeRewind();
 }
 
 void ringTubeRelease()
@@ -33,8 +30,11 @@ void ringTubeRelease()
     pipelineRelease(tubePipeline);
 }
 
-void ringTubeResetForTests()
+void ringTubeRewind()
 {
+    pipelineInit(tubePipeline, 0.01f);
+    tubePipeline.clip = LetterboxBandClip;
+    sweepPhase = 0.0f;
     breathPhase = 0.0f;
 }
 
@@ -43,6 +43,11 @@ void ringTubeFrame()
     clearDepthBuffer();
     copyPixels(FrameBuffer + 38400, PlainPicture + 38400, 230400);  // rows 60-419
     drawTube(tubePipeline, ringAt, &breathPhase, 255, 155, 115);
+    ringTubeAdvance();
+}
+
+void ringTubeAdvance()
+{
     advanceSweepPhase();
     breathPhase = static_cast<float>(static_cast<double>(breathPhase) + 20.0);
     if (breathPhase > 360.0f)

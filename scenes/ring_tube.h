@@ -2,10 +2,10 @@
 #pragma once
 
 void ringTubeInit();
+// One frame, its picture in the whole letterbox band.
 void ringTubeFrame();
+// What a frame changes besides the pixels: sweepPhase, the breath, the rotation.
+void ringTubeAdvance();
+// Back to the show's start: sweepPhase and the breath 0, no rotation.
+void ringTubeRewind();
 void ringTubeRelease();
-
-// ---- For tests ----------------------------------------------------------------
-// Back to the program-start state: breathPhase 0 (the rotation and
-// sweepPhase are ringTubeInit's).
-void ringTubeResetForTests();

@@ -1,6 +1,6 @@
 // sphere_tube.cpp - sphere-path tube scene with the orbiting circles panel.
 //
-// The letterbox band is painted white once; every frame then refills the
+// The letterbox band is painted white when the stretch is entered; every frame then refills the
 // tube window, lays the overlay (a quarter of the circles picture with two
 // orbiting clusters of black outlines, a tinted box and the keyed title
 // strip) and draws the light-blue tube over all of it. The overlay's picture
@@ -20,7 +20,6 @@
 namespace {
 
 Pipeline3D tubePipeline;
-bool bandPainted = false;
 float orbitAngle1 = 0.0f;  // radians, +2 degrees per frame
 float orbitAngle2 = 0.0f;  // radians, -4 degrees per frame, about the first
 
@@ -32,9 +31,7 @@ constexpr int PictureRowShift = 60;  // picture row y + 60 lands on screen row y
 
 void sphereTubeInit()
 {
-    pipelineInit(tubePipeline, 0.01f);
-    tubePipeline.clip = LetterboxBandClip;
-    sweepPhase = 0.0f;
+    sphereTubeRewind();
 }
 
 void sphereTubeRelease()
@@ -42,25 +39,40 @@ void sphereTubeRelease()
     pipelineRelease(tubePipeline);
 }
 
-void sphereTubeResetForTests()
+void sphereTubeRewind()
 {
-    bandPainted = false;
+    pipelineInit(tubePipeline, 0.01f);
+    tubePipeline.clip = LetterboxBandClip;
+    sweepPhase = 0.0f;
     orbitAngle1 = 0.0f;
     orbitAngle2 = 0.0f;
 }
 
+void sphereTubeEnter()
+{
+    fillRect(38400, 640, 360, ColourWhite);
+}
+
 void sphereTubeFrame()
 {
-    if (!bandPainted) {
-        fillRect(38400, 640, 360, ColourWhite);
-        bandPainted = true;
-    }
     clearDepthBuffer();
     fillRect(76985, 250, 240, ColourWhite);  // tube window (185, 120), 250x240
     drawCirclesOverlay();
     drawTube(tubePipeline, sphereAt, nullptr, 140, 191, 255);
+    sphereTubeAdvance();
+}
+
+void sphereTubeAdvance()
+{
+    advanceCircleClusters();
     advanceSweepPhase();
     advanceRotation(tubePipeline, 0.1f, 0.02f, 0.01f);
+}
+
+void advanceCircleClusters()
+{
+    orbitAngle1 = static_cast<float>(static_cast<double>(orbitAngle1) + OrbitStep1);
+    orbitAngle2 = static_cast<float>(static_cast<double>(orbitAngle2) - OrbitStep2);
 }
 
 void drawCirclesOverlay()
@@ -95,6 +107,4 @@ void drawCircleClusters()
     drawCircle(c.x2, c.y2, 10240, 0);
     drawCircle(c.x2, c.y2, 10368, 0);
     drawCircle(c.x2, c.y2, 10496, 0);
-    orbitAngle1 = static_cast<float>(static_cast<double>(orbitAngle1) + OrbitStep1);
-    orbitAngle2 = static_cast<float>(static_cast<double>(orbitAngle2) - OrbitStep2);
 }

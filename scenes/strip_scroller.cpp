@@ -25,17 +25,17 @@ constexpr int StripRows = 100;
 constexpr int StartPosition = -550;
 
 int scrollPosition = StartPosition;
-int lastScrollerArgument = 0;
 
 }  // namespace
 
-void stripScrollerFrame(int visit)
+void stripScrollerEnter()
 {
-    if (visit != lastScrollerArgument) {
-        fillRect(BandStart, 640, 360, ColourWhite);
-        copyStrided(FrameBuffer + PictureWindow, MainPicture, 320, 200, 640, 0);
-        lastScrollerArgument = visit;
-    }
+    fillRect(BandStart, 640, 360, ColourWhite);
+    copyStrided(FrameBuffer + PictureWindow, MainPicture, 320, 200, 640, 0);
+}
+
+void stripScrollerFrame()
+{
     if (scrollPosition > StripLength)
         return;
 
@@ -62,13 +62,12 @@ void stripScrollerFrame(int visit)
 
 int stripScrollPosition() { return scrollPosition; }
 
-void stripScrollerResetForTests()
+void stripScrollerRewind()
 {
-    stripScrollerSetForTests(StartPosition, 0);
+    stripScrollerSetForTests(StartPosition);
 }
 
-void stripScrollerSetForTests(int position, int lastArgument)
+void stripScrollerSetForTests(int position)
 {
     scrollPosition = position;
-    lastScrollerArgument = lastArgument;
 }

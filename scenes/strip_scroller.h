@@ -7,13 +7,16 @@
 // the next; once its end has passed, nothing moves.
 #pragma once
 
-// One frame; `visit` (1-3) only decides whether the background is redrawn.
-void stripScrollerFrame(int visit);
+// The timeline enters a stretch: the white band and the picture.
+void stripScrollerEnter();
+// One frame: the strip 3 pixels on. Pixels the strip leaves stay from the
+// frame before.
+void stripScrollerFrame();
+// Back to the show's start: position -550.
+void stripScrollerRewind();
 
 // ---- For tests ----------------------------------------------------------------
 // The strip column at the band's left edge.
 int stripScrollPosition();
-// Back to the program-start state: position -550, no argument seen.
-void stripScrollerResetForTests();
-// The strip at a position, with the last argument seen.
-void stripScrollerSetForTests(int scrollPosition, int lastArgument);
+// The strip at a position.
+void stripScrollerSetForTests(int scrollPosition);

@@ -8,6 +8,7 @@
 #include "scenes/image_plasma.h"
 #include "support/frame_checksum.h"
 #include "support/frame_fixture.h"
+#include "support/scene_visits.h"
 
 namespace {
 
@@ -17,11 +18,11 @@ protected:
     {
         imagePlasmaInit();  // owner of HalfSineTable
         bluePlasmaInit();
-        bluePlasmaResetForTests();
+        bluePlasmaVisits.rewind();
     }
     void TearDown() override
     {
-        bluePlasmaResetForTests();
+        bluePlasmaVisits.rewind();
         bluePlasmaRelease();
         imagePlasmaRelease();
     }
@@ -62,13 +63,13 @@ TEST_F(BluePlasma, TablesHoldTheirWorkedValues)
 
 TEST_F(BluePlasma, FirstAndSecondFramesShowTheWorkedColours)
 {
-    bluePlasmaFrame(1);
+    bluePlasmaVisits.visit(1);
     EXPECT_EQ(frame.at(80, 140), 0xBE7F);
     EXPECT_EQ(frame.at(399, 140), 0x9E3F);
     EXPECT_EQ(frame.at(80, 339), 0xAE5F);
     EXPECT_EQ(frame.at(399, 339), 0xAE7F);
     EXPECT_EQ(frame.at(240, 240), 0xBE7F);
-    bluePlasmaFrame(1);
+    bluePlasmaVisits.visit(1);
     EXPECT_EQ(frame.at(80, 140), 0xC69F);
     EXPECT_EQ(frame.at(240, 240), 0xA65F);
     EXPECT_EQ(frame.at(399, 339), 0xAE5F);
@@ -132,7 +133,7 @@ TEST_F(BluePlasma, BarPhaseRunsTo360ThenRestarts)
 
 TEST_F(BluePlasma, BackgroundOnlyOnAChangeOfArgument)
 {
-    bluePlasmaFrame(1);
+    bluePlasmaVisits.visit(1);
     EXPECT_EQ(frame.at(0, 60), 0xFFFF);
     EXPECT_EQ(frame.at(639, 419), 0xFFFF);
     EXPECT_EQ(frame.at(0, 59), 0x1234);
@@ -147,7 +148,7 @@ TEST_F(BluePlasma, BackgroundOnlyOnAChangeOfArgument)
 
     // Same argument: only the window and the bars are written.
     frame.fill(0x0BAD);
-    bluePlasmaFrame(1);
+    bluePlasmaVisits.visit(1);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
             if (!inWindow(x, y) && !inBar(x, y)) {
@@ -155,14 +156,14 @@ TEST_F(BluePlasma, BackgroundOnlyOnAChangeOfArgument)
             }
 
     // A new argument paints the background again, and the phases go on.
-    bluePlasmaFrame(2);
+    bluePlasmaVisits.visit(2);
     EXPECT_EQ(frame.at(0, 60), 0xFFFF);
     EXPECT_EQ(frame.at(77, 137), 0x0000);
     EXPECT_EQ(frame.at(0, 59), 0x0BAD);
     const std::vector<uint16_t> third = frame.snapshot();
-    bluePlasmaResetForTests();
+    bluePlasmaVisits.rewind();
     for (int n = 0; n < 3; ++n)
-        bluePlasmaFrame(1);
+        bluePlasmaVisits.visit(1);
     for (int y = 140; y < 340; ++y)
         for (int x = 80; x < 400; ++x) {
             ASSERT_EQ(frame.at(x, y), third[y * 640 + x]) << x << "," << y;
@@ -178,7 +179,7 @@ TEST_F(BluePlasma, FramesMatchTheirRecordedChecksum)
     const int visits[] = {1, 1, 2, 3, 3, 1, 2};
     uint32_t crc = 0;
     for (int n = 0; n < 140; ++n) {
-        bluePlasmaFrame(visits[n / 20]);
+        bluePlasmaVisits.visit(visits[n / 20]);
         crc = frameCrc(crc);
     }
     EXPECT_EQ(crc, 0xbfb5b8e0u);
@@ -186,12 +187,12 @@ TEST_F(BluePlasma, FramesMatchTheirRecordedChecksum)
 
 TEST_F(BluePlasma, PlasmaRepeatsAfter128Frames)
 {
-    bluePlasmaFrame(1);
+    bluePlasmaVisits.visit(1);
     const std::vector<uint16_t> first(frame.snapshot());
     for (int n = 0; n < 127; ++n)
-        bluePlasmaFrame(1);
+        bluePlasmaVisits.visit(1);
     std::vector<uint16_t> now = frame.snapshot();
-    bluePlasmaFrame(1);
+    bluePlasmaVisits.visit(1);
     std::vector<uint16_t> after = frame.snapshot();
     for (int y = 140; y < 340; ++y)
         for (int x = 80; x < 400; ++x) {

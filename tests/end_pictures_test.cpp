@@ -11,6 +11,7 @@
 #include "scenes/end_pictures.h"
 #include "support/frame_checksum.h"
 #include "support/frame_fixture.h"
+#include "support/scene_visits.h"
 
 namespace {
 
@@ -26,12 +27,12 @@ protected:
             *slots[n] = logos[n].data();
         }
         circleTablesInit();
-        endPicturesResetForTests();
+        endPictureVisits.rewind();
     }
     ~EndPictures() override
     {
         EndLogo1 = EndLogo2 = EndLogo3 = nullptr;
-        endPicturesResetForTests();
+        endPictureVisits.rewind();
     }
 
     uint16_t logo(int n, int x, int y) const { return logos[n - 1][(y - 60) * 640 + x]; }
@@ -80,7 +81,7 @@ std::vector<std::pair<uint16_t, int>> runs(const TestFrame& frame, int x, int y,
 
 TEST_F(EndPictures, FirstCheckerboardRunsAsItsTablesSay)
 {
-    endPictureFrame(1);
+    endPictureVisits.visit(1);
     const uint16_t O = 0xFCC1, W = 0xFFFF;
     const std::vector<std::pair<uint16_t, int>> topRow = {{O, 2}, {W, 20}, {O, 20}, {W, 20}, {O, 19}, {W, 21}, {O, 8}};
     const std::vector<std::pair<uint16_t, int>> leftColumn = {{O, 2}, {W, 20}, {O, 19}, {W, 21}, {O, 20}, {W, 8}};
@@ -90,7 +91,7 @@ TEST_F(EndPictures, FirstCheckerboardRunsAsItsTablesSay)
 
 TEST_F(EndPictures, PictureOnAChangeCheckerEveryFrame)
 {
-    endPictureFrame(1);
+    endPictureVisits.visit(1);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
             if (!inChecker(x, y)) {
@@ -100,7 +101,7 @@ TEST_F(EndPictures, PictureOnAChangeCheckerEveryFrame)
     // The same argument writes only the checker window, which moves on.
     const std::vector<uint16_t> first = frame.snapshot();
     frame.fill(0x0BAD);
-    endPictureFrame(1);
+    endPictureVisits.visit(1);
     bool moved = false;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
@@ -114,7 +115,7 @@ TEST_F(EndPictures, PictureOnAChangeCheckerEveryFrame)
         }
     EXPECT_TRUE(moved);
 
-    endPictureFrame(3);
+    endPictureVisits.visit(3);
     EXPECT_EQ(frame.at(0, 60), logo(3, 0, 60));
     EXPECT_EQ(frame.at(639, 419), logo(3, 639, 419));
     EXPECT_EQ(frame.at(0, 59), 0x0BAD);
@@ -129,7 +130,7 @@ TEST_F(EndPictures, FramesMatchTheirRecordedChecksum)
     const int pictures[] = {1, 1, 2, 3, 4, 1};
     uint32_t crc = 0;
     for (int n = 0; n < 90; ++n) {
-        endPictureFrame(pictures[n / 15]);
+        endPictureVisits.visit(pictures[n / 15]);
         crc = frameCrc(crc);
     }
     EXPECT_EQ(crc, 0x992b4991u);
@@ -137,7 +138,7 @@ TEST_F(EndPictures, FramesMatchTheirRecordedChecksum)
 
 TEST_F(EndPictures, CheckerStepsZeroAndFortyLookAlike)
 {
-    endPicturesSetForTests(39, 1);  // next step 40
+    endPicturesSetForTests(39);  // next step 40
     checkerWindow();
     const std::vector<uint16_t> atForty = frame.snapshot();
     checkerWindow();  // step 0

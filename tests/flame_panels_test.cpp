@@ -25,11 +25,7 @@ class FlamePanelsTest : public ::testing::Test {
 protected:
     TestFrame frame{0x1234};
 
-    void SetUp() override
-    {
-        flamePanelsInit();
-        flamePanelsResetForTests();
-    }
+    void SetUp() override { flamePanelsInit(); }
 
     static uint8_t* heat() { return flamePanelsHeatField(); }
     static uint8_t* risen() { return flamePanelsRisenField(); }
@@ -273,8 +269,9 @@ TEST_F(FlamePanelsTest, MeshAtRestWarpsAsPlainCopy)
     EXPECT_TRUE(std::equal(risenBefore.begin(), risenBefore.end(), risen()));
 }
 
-TEST_F(FlamePanelsTest, BackdropOnceAndPanelsThroughTheRamps)
+TEST_F(FlamePanelsTest, BackdropOnEntryAndPanelsThroughTheRamps)
 {
+    flamePanelsEnter();
     flamePanelsFrame();
     struct Area {
         int x0, y0, x1, y1;  // inclusive
@@ -295,7 +292,6 @@ TEST_F(FlamePanelsTest, BackdropOnceAndPanelsThroughTheRamps)
     };
     for (int y = 0; y < ScreenHeight; ++y)
         for (int x = 0; x < ScreenWidth; ++x) ASSERT_EQ(frame.at(x, y), expectedAt(x, y)) << x << "," << y;
-    EXPECT_TRUE(flamePanelsCounters().backdropDrawn);
 
     FrameBuffer[200 * ScreenWidth + 10] = 0x0001;  // inside the band, outside the panels
     flamePanelsFrame();

@@ -8,6 +8,7 @@
 #include "scenes/image_plasma.h"
 #include "support/frame_checksum.h"
 #include "support/frame_fixture.h"
+#include "support/scene_visits.h"
 
 namespace {
 
@@ -45,11 +46,11 @@ protected:
     void SetUp() override
     {
         imagePlasmaInit();
-        imagePlasmaResetForTests();
+        imagePlasmaVisits.rewind();
     }
     void TearDown() override
     {
-        imagePlasmaResetForTests();
+        imagePlasmaVisits.rewind();
         imagePlasmaRelease();
     }
 
@@ -97,11 +98,11 @@ TEST_F(ImagePlasma, TablesHoldTheirWorkedValues)
 
 TEST_F(ImagePlasma, FirstAndSecondFramesShowTheWorkedColours)
 {
-    imagePlasmaFrame(0);
+    imagePlasmaVisits.visit(0);
     EXPECT_EQ(frame.at(300, 120), 0xFE11);
     EXPECT_EQ(frame.at(460, 220), 0xFE11);
     EXPECT_EQ(frame.at(619, 319), 0xFE32);
-    imagePlasmaFrame(0);
+    imagePlasmaVisits.visit(0);
     EXPECT_EQ(frame.at(300, 120), 0xFDF0);
     EXPECT_EQ(frame.at(460, 220), 0xFE32);
 }
@@ -111,12 +112,12 @@ TEST_F(ImagePlasma, FirstFrameCopiesTheBandAndKeysTheStrip)
     // The swirl alone, from an all-white picture that keys the whole strip out.
     std::vector<uint16_t> white(PictureWidth * PictureHeight, 0xFFFF);
     pictures.list[4] = white.data();
-    imagePlasmaFrame(4);
+    imagePlasmaVisits.visit(4);
     const std::vector<uint16_t> swirl = frame.snapshot();
 
-    imagePlasmaResetForTests();
+    imagePlasmaVisits.rewind();
     frame.fill(0x1234);
-    imagePlasmaFrame(2);
+    imagePlasmaVisits.visit(2);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
             const uint16_t got = frame.at(x, y);
@@ -133,17 +134,17 @@ TEST_F(ImagePlasma, FirstFrameCopiesTheBandAndKeysTheStrip)
 
 TEST_F(ImagePlasma, RepeatedSelectionWritesOnlyTheWindow)
 {
-    imagePlasmaFrame(1);
+    imagePlasmaVisits.visit(1);
     // Something else scribbles over the frame; the scene must not repair it.
     std::fill(frame.pixels.begin(), frame.pixels.end(), 0x0BAD);
-    imagePlasmaFrame(1);
+    imagePlasmaVisits.visit(1);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
             if (!inWindow(x, y)) {
                 ASSERT_EQ(frame.at(x, y), 0x0BAD) << x << "," << y;
             }
     // A new selection copies its own picture.
-    imagePlasmaFrame(3);
+    imagePlasmaVisits.visit(3);
     EXPECT_EQ(frame.at(0, 90), pictures.at(3, 0, 90));
     EXPECT_EQ(frame.at(639, 359), pictures.at(3, 639, 359));
     EXPECT_EQ(frame.at(299, 200), pictures.at(3, 299, 200));
@@ -159,7 +160,7 @@ TEST_F(ImagePlasma, FramesMatchTheirRecordedChecksum)
     const int selections[] = {0, 1, 2, 3, 4, 0, 3};
     uint32_t crc = 0;
     for (int n = 0; n < 140; ++n) {
-        imagePlasmaFrame(selections[n / 20]);
+        imagePlasmaVisits.visit(selections[n / 20]);
         crc = frameCrc(crc);
     }
     EXPECT_EQ(crc, 0x44fc60c7u);
@@ -167,12 +168,12 @@ TEST_F(ImagePlasma, FramesMatchTheirRecordedChecksum)
 
 TEST_F(ImagePlasma, SwirlRepeatsAfter128Frames)
 {
-    imagePlasmaFrame(0);
+    imagePlasmaVisits.visit(0);
     const std::vector<uint16_t> first = frame.snapshot();
     for (int n = 0; n < 127; ++n)
-        imagePlasmaFrame(0);
+        imagePlasmaVisits.visit(0);
     EXPECT_NE(frame.snapshot(), first);  // frame 128 is not the first
-    imagePlasmaFrame(0);
+    imagePlasmaVisits.visit(0);
     EXPECT_EQ(frame.snapshot(), first);
 }
 
@@ -191,14 +192,14 @@ TEST_F(ImagePlasma, PlasmasTakeTurnsWithTheFrameStore)
     const auto run = [&](bool image) {
         std::vector<std::vector<uint16_t>> frames;
         if (image)
-            imagePlasmaResetForTests();
+            imagePlasmaVisits.rewind();
         else
-            bluePlasmaResetForTests();
+            bluePlasmaVisits.rewind();
         for (int n = 0; n < 6; ++n) {
             if (image)
-                imagePlasmaFrame(0);
+                imagePlasmaVisits.visit(0);
             else
-                bluePlasmaFrame(1);
+                bluePlasmaVisits.visit(1);
             frames.push_back(image ? windowOf(300, 120) : windowOf(80, 140));
         }
         return frames;
@@ -208,7 +209,7 @@ TEST_F(ImagePlasma, PlasmasTakeTurnsWithTheFrameStore)
     EXPECT_EQ(run(true), swirl);
     EXPECT_EQ(run(false), plasma);
     EXPECT_NE(swirl[1], swirl[0]);
-    bluePlasmaResetForTests();
+    bluePlasmaVisits.rewind();
     bluePlasmaRelease();
 }
 

@@ -79,8 +79,8 @@ TEST(PyramidScene, RestoresShiftedPictureRowsAroundThePyramid)
     std::vector<uint16_t> cow = cowPicture();
     CowPicture = cow.data();
     TestFrame frame(Sentinel);
-    pyramidResetForTests();
     pyramidInit();
+    pyramidEnter();
 
     // From frame 201 on a corner of the turning pyramid reaches column 490,
     // past the rectangle each frame restores: it is cut off at column 489.
@@ -152,8 +152,8 @@ TEST(PyramidScene, FourHundredFramesMatchTheirRecordedChecksums)
     std::vector<uint16_t> cow = cowPicture();
     CowPicture = cow.data();
     TestFrame frame(Sentinel);
-    pyramidResetForTests();
     pyramidInit();
+    pyramidEnter();
     expectFrameCheckpoints(checkpoints, pyramidFrame);
     pyramidRelease();
     CowPicture = nullptr;

@@ -27,14 +27,15 @@ std::vector<int> argumentsOf(const Scene* scene)
     return arguments;
 }
 
-// A few frames of every stretch of the scene after its set-up and its test
-// reset, on a screen that holds the same leftovers each time; one CRC of
+// A few frames of every stretch of the scene, each entered first, after its
+// set-up and its rewind, on a screen that holds the same leftovers each time; one CRC of
 // every frame and every depth entry.
 uint32_t runFromTheStart(const Scene& scene)
 {
     if (scene.init)
         scene.init();
-    scene.resetForTests();
+    if (scene.rewind)
+        scene.rewind();
     for (int i = 0; i < ScreenPixels; ++i) {
         FrameBuffer[i] = static_cast<uint16_t>(i * 37 + i / 640);
         DepthBuffer[i] = static_cast<int16_t>(i % 613);
@@ -42,6 +43,8 @@ uint32_t runFromTheStart(const Scene& scene)
     forgetDepthBufferContents();
     uint32_t crc = 0;
     for (const int argument : argumentsOf(&scene)) {
+        if (scene.enter)
+            scene.enter(argument);
         for (int frame = 0; frame < 12; ++frame) {
             scene.frame(argument);
             crc = foldFrameAndDepth(crc);
@@ -50,7 +53,7 @@ uint32_t runFromTheStart(const Scene& scene)
     return crc;
 }
 
-TEST(SceneTable, EachSceneRunsTheSameFramesAfterItsSetUpAndTestReset)
+TEST(SceneTable, EachSceneRunsTheSameFramesAfterItsSetUpAndRewind)
 {
     sys::setDataDirectory((std::string(ORVANTH_BINARY_DIR) + "/data").c_str());
     ASSERT_TRUE(openDisplay());

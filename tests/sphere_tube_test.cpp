@@ -130,8 +130,8 @@ TEST(SphereTubeScene, FirstTwoFrames)
     Pipeline3D pipeline;
     pipelineInit(pipeline, 0.01f);
 
-    sphereTubeResetForTests();
     sphereTubeInit();
+    sphereTubeEnter();
     ASSERT_EQ(sweepPhase, 0.0f);
     actual.use();
     sphereTubeFrame();
@@ -173,8 +173,8 @@ TEST(SphereTubeScene, FourHundredFramesMatchTheirRecordedChecksums)
     };
     ScenePictures pictures;
     TestFrame frame(Sentinel);
-    sphereTubeResetForTests();
     sphereTubeInit();
+    sphereTubeEnter();
     expectFrameCheckpoints(checkpoints, sphereTubeFrame);
     EXPECT_EQ(sweepPhase, 39.0f);
     sphereTubeRelease();

@@ -8,6 +8,7 @@
 #include "scenes/strip_scroller.h"
 #include "support/frame_checksum.h"
 #include "support/frame_fixture.h"
+#include "support/scene_visits.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ protected:
     {
         ScrollerPicture = nullptr;
         MainPicture = nullptr;
-        stripScrollerResetForTests();
+        stripScrollerVisits.rewind();
     }
 
     TestFrame frame{0x1234};
@@ -75,8 +76,8 @@ TEST_F(StripScroller, StripStandsWhereItsPositionSays)
     };
     for (const ScrollCase& c : cases) {
         frame.fill(0x0BAD);
-        stripScrollerSetForTests(c.position, 1);
-        stripScrollerFrame(1);
+        stripScrollerSetForTests(c.position);
+        stripScrollerFrame();
         EXPECT_EQ(stripScrollPosition(), c.positionAfter) << c.position;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) {
@@ -92,8 +93,8 @@ TEST_F(StripScroller, StripStandsWhereItsPositionSays)
 
 TEST_F(StripScroller, SetUpPaintsTheBandAndTheWholePicture)
 {
-    stripScrollerResetForTests();
-    stripScrollerFrame(1);
+    stripScrollerVisits.rewind();
+    stripScrollerVisits.visit(1);
     EXPECT_EQ(stripScrollPosition(), -547);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
@@ -107,9 +108,9 @@ TEST_F(StripScroller, SetUpPaintsTheBandAndTheWholePicture)
 
     // Once the strip has finished, a new argument still paints the
     // background, and then nothing moves.
-    stripScrollerSetForTests(2003, 1);
+    stripScrollerSetForTests(2003);
     frame.fill(0x0BAD);
-    stripScrollerFrame(2);
+    stripScrollerVisits.visit(2);
     EXPECT_EQ(stripScrollPosition(), 2003);
     EXPECT_EQ(frame.at(0, 60), 0xFFFF);
     EXPECT_EQ(frame.at(100, 300), 0xFFFF);
@@ -118,15 +119,15 @@ TEST_F(StripScroller, SetUpPaintsTheBandAndTheWholePicture)
     EXPECT_EQ(frame.at(0, 59), 0x0BAD);
     EXPECT_EQ(frame.at(0, 420), 0x0BAD);
     const std::vector<uint16_t> still = frame.snapshot();
-    stripScrollerFrame(2);
+    stripScrollerVisits.visit(2);
     EXPECT_EQ(frame.snapshot(), still);
 }
 
 TEST_F(StripScroller, StripMovesThreeColumnsPerFrame)
 {
-    stripScrollerSetForTests(100, 0);
-    stripScrollerFrame(1);
-    stripScrollerFrame(1);
+    stripScrollerSetForTests(100);
+    stripScrollerVisits.visit(1);
+    stripScrollerVisits.visit(1);
     EXPECT_EQ(stripScrollPosition(), 106);
     EXPECT_EQ(frame.at(0, 240), stripPixel(103, 0));
     EXPECT_EQ(frame.at(479, 339), stripPixel(582, 99));
@@ -137,10 +138,10 @@ TEST_F(StripScroller, StripMovesThreeColumnsPerFrame)
 TEST_F(StripScroller, WholeRunMatchesItsRecordedChecksum)
 {
     // Every position from -550 to 2003, with set-ups on the way and after the end.
-    stripScrollerResetForTests();
+    stripScrollerVisits.rewind();
     uint32_t crc = 0;
     for (int n = 0; n < 870; ++n) {
-        stripScrollerFrame(1 + n / 300);
+        stripScrollerVisits.visit(1 + n / 300);
         crc = frameCrc(crc, 190, 389);  // the scroller band and the picture window
     }
     EXPECT_EQ(stripScrollPosition(), 2003);
