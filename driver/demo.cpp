@@ -6,14 +6,24 @@
 // music is the clock: the scene follows the song's order and row, while the
 // animation inside a scene advances once per pass. Shut-down runs in a fixed
 // order and ends with the average frame rate.
+//
+// The show can also be watched like a video: Space pauses and resumes
+// (music and picture stop together), the arrows go 5 s back and forward,
+// Page Up and Page Down to the chapters, Home to the start, 0-9 to a tenth
+// of the show. A move rebuilds the moment exactly (driver/rebuild.h) and
+// moves the song there; for 2 s after it, and all through a pause, the
+// display shows where the show stands. The frame rate counts only the
+// time played.
 #include "driver/demo.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "driver/controls.h"
 #include "driver/dump.h"
 #include "driver/images.h"
+#include "driver/rebuild.h"
 #include "driver/scene_table.h"
 #include "driver/texts.h"
 #include "driver/timeline.h"
@@ -26,6 +36,14 @@ sys::MusicModule* MusicModule = nullptr;
 namespace {
 
 ShowEnding ending = ShowEnding::None;
+
+struct StartRequest {
+    bool given = false;
+    uint64_t pass = 0;
+    uint64_t rateNumerator = LivePassRate;
+    uint64_t rateDenominator = 1;
+    RebuildProgress progress = nullptr;
+} startRequest;
 
 const char BannerLine[] = "                    a real-time show in sixteen-bit colour        Orvanth";
 const char CreditLine[] = "Orvanth - code, pictures and music made by the Orvanth developers";
@@ -53,6 +71,11 @@ ShowEnding showEnding()
 void requestShowEnd()
 {
     endShow(ShowEnding::Request);
+}
+
+void startShowAt(uint64_t pass, uint64_t rateNumerator, uint64_t rateDenominator, RebuildProgress progress)
+{
+    startRequest = StartRequest{true, pass, rateNumerator, rateDenominator, progress};
 }
 
 void printWithDots(const char* text, int count)
@@ -199,24 +222,45 @@ int demoMain(int argc, char** argv)
 
     initScenes();
 
+    // Where the song stands at every pass, for the moves through the show
+    // (a song that cannot be looked into plays on without them).
+    if (startRequest.given) {
+        if (startRequest.pass > 0 &&
+            prepareRebuild(MusicModule, startRequest.rateNumerator, startRequest.rateDenominator)) {
+            rebuildShowAt(startRequest.pass, startRequest.progress);
+            if (!sys::musicSeek(passSample(startRequest.pass)))
+                fatalSoundError();
+        }
+    } else {
+        prepareRebuild(MusicModule);
+    }
+    controlsStart();
+
     const uint32_t startTime = sys::clockMillis();
     uint32_t frameCount = 0;
     while (!QuitFlag) {
-        sys::PlayStatus status{};
-        if (!sys::musicGetPlayStatus(&status))
-            fatalSoundError();
-        if (dispatchScene(status.order * 64 + status.row) == TimelineStep::EndMarker)
-            endShow(ShowEnding::EndMarker);
-        // A song that stops by itself before the timeline's end marker would
-        // leave the show frozen on its last position: end it as the marker does.
-        if (sys::musicSongEnded())
-            endShow(ShowEnding::SongEnded);
-        ++frameCount;
+        if (!showPaused()) {
+            sys::PlayStatus status{};
+            if (!sys::musicGetPlayStatus(&status))
+                fatalSoundError();
+            if (dispatchScene(status.order * 64 + status.row) == TimelineStep::EndMarker)
+                endShow(ShowEnding::EndMarker);
+            // A song that stops by itself before the timeline's end marker would
+            // leave the show frozen on its last position: end it as the marker does.
+            if (sys::musicSongEnded())
+                endShow(ShowEnding::SongEnded);
+            ++frameCount;
+        }
+        controlsBeforePresent();
         sys::displayPresent();
+        if (showPaused() && !sys::keyWaiting())
+            sys::pauseMillis(10);  // nothing moves: no need to spin
         if (sys::keyWaiting()) {
             const int key = sys::readKey();
             if (key == 27) {
                 endShow(ShowEnding::Esc);
+            } else if (controlKey(key)) {
+                // moved, paused or resumed
             } else if (key == 'd') {
                 char dumpName[32];
                 std::snprintf(dumpName, sizeof dumpName, "f%u.raw", static_cast<unsigned>(frameCount));
@@ -224,7 +268,11 @@ int demoMain(int argc, char** argv)
             }
         }
     }
-    const uint32_t endTime = sys::clockMillis();
+    // Only the time played counts.
+    const uint32_t endTime = sys::clockMillis() - pausedMillis();
+    if (showPaused())
+        setShowPaused(false);
+    forgetRebuild();
 
     closeDisplay();
     releaseImageBank();

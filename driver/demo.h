@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "driver/rebuild.h"
 #include "platform/platform.h"
 
 // The music module, a data file (sys::readDataFile) beside the AssetArchive.
@@ -20,6 +21,13 @@ ShowEnding showEnding();
 // For a program that runs the show itself (the offline renderer): the main
 // loop ends after the pass under way, as it does after Esc, without a key.
 void requestShowEnd();
+// For a program that runs the show on a clock of its own (the offline
+// renderer): the show starts at that pass of a continuous show at
+// rateNumerator / rateDenominator passes a second, its state rebuilt
+// (driver/rebuild.h, progress told as it goes) and the song moved there
+// before the first pass. Without it the show starts at its beginning on the
+// live clock.
+void startShowAt(uint64_t pass, uint64_t rateNumerator, uint64_t rateDenominator, RebuildProgress progress);
 
 // The whole program: returns the exit status (0 normal, 1 sound
 // configuration cancelled, 2 pictures unusable, 3 no display:

@@ -28,6 +28,12 @@ const UsageLine ShowKeys[] = {
     {"Esc", "end the show (closing its window does the same)"},
     {"d", "write the frame on screen to fN.dmp (raw pixels) and fN.png"},
     {"Alt+Enter", "switch between full screen and a window"},
+    {"Space", "pause and resume"},
+    {"Left, Right", "5 seconds back, forward"},
+    {"Page Up", "the chapter's start (within its first 2 s: the one before)"},
+    {"Page Down", "the next chapter"},
+    {"Home", "the start of the show"},
+    {"0-9", "that tenth of the show (5: half way)"},
 };
 
 const UsageLine EnvironmentVariables[] = {

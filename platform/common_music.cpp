@@ -2,6 +2,7 @@
 #include "platform/common_music.h"
 
 #include <libopenmpt/libopenmpt.hpp>
+#include <libopenmpt/libopenmpt_ext.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -160,6 +161,79 @@ SongPosition songPosition(Song& song)
 double songDurationSeconds(const Song& song)
 {
     return song.module ? song.module->get_duration_seconds() : 0.0;
+}
+
+bool songPositionsAt(const char* fileName, const uint64_t* samples, size_t count, SongPosition* positions,
+                     std::string& error)
+{
+    std::vector<uint8_t> data;
+    if (!sys::readDataFile(fileName, data, &error))
+        return false;
+    try {
+        std::ostringstream log;
+        openmpt::module_ext module(data, log);
+        module.set_repeat_count(0);
+        auto* interactive =
+            static_cast<openmpt::ext::interactive*>(module.get_interface(openmpt::ext::interactive_id));
+        if (interactive)
+            for (int c = 0; c < module.get_num_channels(); ++c)
+                interactive->set_channel_mute_status(c, true);
+        module.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 1);
+        std::vector<int16_t> scratch(4096);
+        uint64_t mixed = 0;
+        const double duration = module.get_duration_seconds();
+        SongPosition last;
+        bool ended = false;
+        for (size_t i = 0; i < count; ++i) {
+            while (!ended && mixed <= samples[i]) {
+                const uint64_t want = std::min<uint64_t>(samples[i] + 1 - mixed, scratch.size());
+                const size_t got = module.read(sys::SongSampleRate, static_cast<size_t>(want), scratch.data());
+                if (got == 0) {
+                    ended = true;  // past the end the last row is held, as songPosition does
+                    break;
+                }
+                mixed += got;
+                if (module.get_position_seconds() >= duration)
+                    continue;  // the fade-out after the last row: the last row is held
+                const int order = module.get_current_order();
+                const int row = module.get_current_row();
+                last.order = order < 0 ? 0 : static_cast<uint32_t>(order);
+                last.row = row < 0 ? 0 : static_cast<uint32_t>(row);
+            }
+            positions[i] = last;
+        }
+    } catch (const std::exception& e) {
+        error = std::string("libopenmpt cannot read it: ") + e.what();
+        return false;
+    }
+    return true;
+}
+
+void seekSong(Song& song, uint64_t sample)
+{
+    if (!song.module)
+        return;
+    const double seconds = static_cast<double>(sample) / sys::SongSampleRate;
+    song.ended = false;
+    // libopenmpt goes to the start of a row near the moment, which may be
+    // the row after it: step back until the row is the one that holds it.
+    double target = seconds;
+    double rowStart = song.module->set_position_seconds(target);
+    for (int step = 0; rowStart > seconds && step < 1000 && target > 0; ++step) {
+        target -= 0.01;
+        rowStart = song.module->set_position_seconds(target > 0 ? target : 0);
+    }
+    uint64_t at = static_cast<uint64_t>(rowStart * sys::SongSampleRate + 0.5);
+    std::vector<int16_t> scratch(2 * 1024);
+    while (at < sample) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(sample - at, 1024));
+        const size_t got = song.module->read_interleaved_stereo(sys::SongSampleRate, want, scratch.data());
+        if (got == 0) {
+            song.ended = true;
+            break;
+        }
+        at += got;
+    }
 }
 
 int songOrderCount(const Song& song)

@@ -45,6 +45,17 @@ size_t renderSong(Song& song, int16_t* interleaved, size_t frames, int rate = sy
 // mixing a short fade-out and reports order 0 again; the last row is held.
 SongPosition songPosition(Song& song);
 double songDurationSeconds(const Song& song);
+// Where the song file plays at each of the moments (samples at
+// sys::SongSampleRate, ascending): the position libopenmpt reports once it
+// has mixed up to and including that sample. The file is opened again and
+// mixed with every channel muted, in one voice, without interpolation:
+// none of that changes when a row begins, and it mixes in a small fraction
+// of the time. False, with the reason, when the file cannot be read.
+bool songPositionsAt(const char* fileName, const uint64_t* samples, size_t count, SongPosition* positions,
+                     std::string& error);
+// The playing song moved to a moment: libopenmpt's seek to the row that
+// holds it, then the rest of the row up to the moment mixed and dropped.
+void seekSong(Song& song, uint64_t sample);
 int songOrderCount(const Song& song);
 
 // Ring of (first sample, position) records written by the mixing thread.

@@ -21,6 +21,8 @@ namespace headless {
 // Display.
 void setPresentHook(std::function<void(const uint16_t* frame)> hook);
 int presentCount();
+// What the driver last asked the display to show over the picture.
+const sys::DisplayOverlay& displayOverlay();
 void setDisplayFails(bool fails);  // displayOpen then returns null
 
 // Keyboard: codes handed out in order, one per readKey.

@@ -20,6 +20,7 @@ bool displayFails = false;
 uint16_t* displayMemory = nullptr;
 
 std::deque<int> keys;
+sys::DisplayOverlay overlay;
 
 std::function<bool(sys::PlayStatus&)> statusSource;
 std::function<void(const sys::PlayStatus&)> statusObserver;
@@ -33,6 +34,9 @@ bool playing = false;
 // see the row before. renderSongAudio hands the sample out first.
 int16_t aheadSample[2];
 bool sampleAhead = false;
+uint64_t songSample = 0;  // the moment of the song clock: samples handed out
+bool songPaused = false;
+std::string songFileName;
 
 struct DummyModule {};
 DummyModule dummyModule;
@@ -43,6 +47,7 @@ namespace headless {
 
 void setPresentHook(std::function<void(const uint16_t*)> hook) { presentHook = std::move(hook); }
 int presentCount() { return presents; }
+const sys::DisplayOverlay& displayOverlay() { return overlay; }
 void setDisplayFails(bool fails) { displayFails = fails; }
 void queueKey(int code) { keys.push_back(code); }
 void setStatusSource(std::function<bool(sys::PlayStatus&)> source) { statusSource = std::move(source); }
@@ -52,7 +57,7 @@ void useSongClock(bool enabled) { songClock = enabled; }
 
 size_t renderSongAudio(int16_t* interleavedStereo, size_t frames)
 {
-    if (!song || !playing) {
+    if (!song || !playing || songPaused) {
         std::memset(interleavedStereo, 0, frames * 2 * sizeof(int16_t));
         return 0;
     }
@@ -64,6 +69,7 @@ size_t renderSongAudio(int16_t* interleavedStereo, size_t frames)
         got = 1;
     }
     got += platform::renderSong(*song, interleavedStereo + 2 * got, frames - got);
+    songSample += got;
     if (got < frames)
         std::memset(interleavedStereo + 2 * got, 0, (frames - got) * 2 * sizeof(int16_t));
     return got;
@@ -104,6 +110,9 @@ MusicModule* musicLoadModule(const char* fileName)
         platform::setMusicError(platform::MusicErrorLoad, error);
         return nullptr;
     }
+    songFileName = fileName;
+    songSample = 0;
+    songPaused = false;
     return reinterpret_cast<MusicModule*>(song.get());
 }
 
@@ -122,7 +131,7 @@ bool musicGetPlayStatus(PlayStatus* status)
     *status = PlayStatus{};
     if (songClock) {
         if (song && playing) {
-            if (!sampleAhead)
+            if (!sampleAhead && !songPaused)
                 sampleAhead = platform::renderSong(*song, aheadSample, 1) == 1;
             const platform::SongPosition p = platform::songPosition(*song);
             status->order = p.order;
@@ -157,6 +166,44 @@ bool musicFreeModule(MusicModule*)
     return true;
 }
 
+bool musicPositionsAt(MusicModule* module, const uint64_t* samples, size_t count, PlayStatus* positions)
+{
+    if (!songClock || !song || reinterpret_cast<platform::Song*>(module) != song.get()) {
+        platform::setMusicError(platform::MusicErrorState, "no song to look into");
+        return false;
+    }
+    std::vector<platform::SongPosition> found(count);
+    std::string error;
+    if (!platform::songPositionsAt(songFileName.c_str(), samples, count, found.data(), error)) {
+        platform::setMusicError(platform::MusicErrorLoad, songFileName + ": " + error);
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i)
+        positions[i] = PlayStatus{found[i].order, found[i].row};
+    return true;
+}
+
+uint64_t musicPlaySample() { return songSample; }
+
+bool musicSeek(uint64_t sample)
+{
+    if (!song) {
+        platform::setMusicError(platform::MusicErrorState, "no song to move");
+        return false;
+    }
+    platform::seekSong(*song, sample);
+    songSample = sample;
+    sampleAhead = false;
+    return true;
+}
+
+// The song clock stands still while paused: the caller's audio is silence.
+bool musicPause(bool paused)
+{
+    songPaused = paused;
+    return true;
+}
+
 uint16_t* displayOpen()
 {
     if (displayFails)
@@ -184,6 +231,8 @@ void displayClose()
 }
 
 void displayWaitRetrace() {}
+
+void displaySetOverlay(const DisplayOverlay& given) { overlay = given; }
 
 bool keyWaiting() { return !keys.empty(); }
 

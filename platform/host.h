@@ -24,6 +24,10 @@ namespace platform {
 // itself, pixel for pixel.
 int hostWindowScale();
 
+// Whether the display draws where the show stands (sys::DisplayOverlay)
+// over the picture: a desktop does; a page shows its own timeline.
+bool hostDrawsOverlay();
+
 // Asked at every present: false when this frame need not reach the screen
 // (the check mode shows a few frames a second and the last). The present
 // then skips the upload; hostFramePresented is called all the same.

@@ -11,6 +11,7 @@
 // whole) is one file for all of them, common_system.cpp. The driver's code
 // is the same for every form.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -49,6 +50,22 @@ bool musicClose();
 int musicLastError();
 const char* musicErrorMessage(int code);
 
+// ---- Seeking and pausing the song ---------------------------------------------
+// A moment of the song is a sample count at SongSampleRate from its start.
+// Where the loaded module plays at each of the moments (count of them, in
+// ascending order): the order and row once the song has been mixed up to
+// and including that sample, as a continuous play from the start reaches
+// it. Worked out on the side without a sound (the song mixed silently, a
+// small fraction of its playing time); the playing song is not touched.
+bool musicPositionsAt(MusicModule* module, const uint64_t* samples, size_t count, PlayStatus* positions);
+// The moment being heard now (what musicGetPlayStatus reports the row of).
+uint64_t musicPlaySample();
+// The song goes on from that moment; the next play status is its row.
+bool musicSeek(uint64_t sample);
+// Paused, nothing sounds and the moment heard stands still; resumed, the
+// song goes on from the moment where it stood.
+bool musicPause(bool paused);
+
 // ---- Display ----------------------------------------------------------------
 // Opens a DisplayWidth x DisplayHeight display with an RGB565 pixel array of
 // exactly that many pixels, row after row, that stays addressable until
@@ -71,9 +88,30 @@ void displayPresent();  // show the whole pixel array
 void displayClose();
 void displayWaitRetrace();  // returns once per display refresh (at once when vsynced or headless)
 
+// Where the show stands, drawn by the display over the enlarged picture at
+// every present while shown (never into the pixel array: dumps, checksums
+// and videos hold the frame alone); a window's title carries the time and
+// the chapter whenever they are set. A page draws its own timeline instead.
+struct DisplayOverlay {
+    bool shown = false;
+    std::string time;                  // "1:23 / 4:02"
+    std::string chapter;               // the chapter's name
+    double progress = 0.0;             // 0 to 1 along the show
+    std::vector<double> chapterMarks;  // where each chapter starts, 0 to 1
+};
+void displaySetOverlay(const DisplayOverlay& overlay);
+
 // ---- Keyboard ---------------------------------------------------------------
+// Keys that type no character, as readKey gives them.
+enum Key : int {
+    KeyLeft = 0x101,
+    KeyRight,
+    KeyPageUp,
+    KeyPageDown,
+    KeyHome,
+};
 bool keyWaiting();
-int readKey();  // 27 for Esc, otherwise the typed character's code
+int readKey();  // 27 for Esc, a Key above, otherwise the typed character's code
 
 // ---- Data files -------------------------------------------------------------
 // The show's data files ("orvanth.dat", "(velkora.xm") are read whole into

@@ -25,6 +25,12 @@
 // connection to the server lost, ends the program with a message and
 // NoDisplayStatus; the threads are stopped by the exit-time destructions.
 //
+// Where the show stands (sys::DisplayOverlay: the time, the chapter, a thin
+// progress line with the chapter marks) is drawn over the enlarged picture
+// with the renderer at present time, in the show's bitmap font
+// (glyphs.h), along the picture's foot; the pixel array is never touched.
+// A window's title carries the time and the chapter as well.
+//
 // Every present asks the host (host.h) whether the frame is to be shown and
 // hands it over afterwards. A host that returns at the next refresh (a web
 // page) paces the presents as vsync would. A host may also fix the window's
@@ -35,6 +41,8 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +51,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/glyphs.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/screen_fit.h"
@@ -59,6 +68,8 @@ bool headlessVideo = false;
 int refreshHz = 60;
 std::chrono::steady_clock::time_point lastRefresh;
 std::deque<int> keys;
+sys::DisplayOverlay overlay;
+std::string titleShown;
 
 using sys::DisplayWidth;
 using sys::DisplayHeight;
@@ -346,6 +357,89 @@ void toggleFullScreen()
         coverScreenWithoutWindowManager();
 }
 
+// The keys that move through the show and type no character.
+int movementKey(SDL_Keycode code)
+{
+    switch (code) {
+    case SDLK_LEFT:
+        return sys::KeyLeft;
+    case SDLK_RIGHT:
+        return sys::KeyRight;
+    case SDLK_PAGEUP:
+        return sys::KeyPageUp;
+    case SDLK_PAGEDOWN:
+        return sys::KeyPageDown;
+    case SDLK_HOME:
+        return sys::KeyHome;
+    default:
+        return 0;
+    }
+}
+
+// Text in the bitmap font, each font pixel a square of scale pixels, its
+// glyphs' top left corner at (x, y); characters the font lacks are left
+// out. Returns the width drawn.
+int drawOverlayText(const std::string& text, int x, int y, int scale)
+{
+    const int left = x;
+    for (const char c : text) {
+        const glyphs::Glyph* g = glyphs::glyphFor(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        if (!g)
+            continue;
+        const int width = glyphs::glyphWidth(*g);
+        for (int r = 0; r < glyphs::GlyphRows; ++r)
+            for (int col = 0; col < width; ++col)
+                if (g->rows[r][col] == '#') {
+                    const SDL_Rect dot{x + col * scale, y + r * scale, scale, scale};
+                    SDL_RenderFillRect(renderer, &dot);
+                }
+        x += (width + 1) * scale;
+    }
+    return x - left;
+}
+
+int overlayTextWidth(const std::string& text, int scale)
+{
+    int width = 0;
+    for (const char c : text)
+        if (const glyphs::Glyph* g = glyphs::glyphFor(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))))
+            width += (glyphs::glyphWidth(*g) + 1) * scale;
+    return width;
+}
+
+// Along the foot of the picture: a dark strip, the time at the left, the
+// chapter at the right and, above them, the progress line with a tick at
+// every chapter's start. Sizes follow the picture's enlargement.
+void drawOverlay(const SDL_Rect& picture)
+{
+    const int scale = std::max(1, picture.w / DisplayWidth);
+    const int margin = 6 * scale;
+    const int line = std::max(2, scale);
+    const int textTop = picture.y + picture.h - margin - glyphs::GlyphRows * scale;
+    const int lineTop = textTop - margin - line;
+    const SDL_Rect strip{picture.x, lineTop - margin, picture.w, picture.y + picture.h - (lineTop - margin)};
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 150);
+    SDL_RenderFillRect(renderer, &strip);
+    const int lineLeft = picture.x + margin;
+    const int lineWidth = picture.w - 2 * margin;
+    SDL_SetRenderDrawColor(renderer, 110, 110, 110, 255);
+    const SDL_Rect track{lineLeft, lineTop, lineWidth, line};
+    SDL_RenderFillRect(renderer, &track);
+    SDL_SetRenderDrawColor(renderer, 255, 204, 8, 255);
+    const double progress = std::min(1.0, std::max(0.0, overlay.progress));
+    const SDL_Rect done{lineLeft, lineTop, static_cast<int>(lineWidth * progress), line};
+    SDL_RenderFillRect(renderer, &done);
+    SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+    for (const double mark : overlay.chapterMarks) {
+        const SDL_Rect tick{lineLeft + static_cast<int>(lineWidth * mark), lineTop - line, std::max(1, scale), 3 * line};
+        SDL_RenderFillRect(renderer, &tick);
+    }
+    drawOverlayText(overlay.time, lineLeft, textTop, scale);
+    drawOverlayText(overlay.chapter, lineLeft + lineWidth - overlayTextWidth(overlay.chapter, scale), textTop, scale);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+}
+
 void pumpEvents()
 {
     if (!window)
@@ -366,6 +460,8 @@ void pumpEvents()
             } else if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
                        (event.key.keysym.mod & KMOD_ALT) && !event.key.repeat) {
                 toggleFullScreen();
+            } else if (const int key = movementKey(event.key.keysym.sym)) {
+                keys.push_back(key);
             }
             break;
         case SDL_TEXTINPUT:
@@ -491,6 +587,8 @@ void displayPresent()
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, &target);
+        if (overlay.shown && platform::hostDrawsOverlay())
+            drawOverlay(target);
         SDL_RenderPresent(renderer);
     }
     pacedByHost = platform::hostFramePresented(memory);
@@ -515,6 +613,8 @@ void displayClose()
     std::free(memory);
     memory = nullptr;
     keys.clear();
+    overlay = DisplayOverlay{};
+    titleShown.clear();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -532,6 +632,19 @@ void displayWaitRetrace()
         next = now + period - (now - lastRefresh) % period;
     std::this_thread::sleep_until(next);
     lastRefresh = next;
+}
+
+void displaySetOverlay(const DisplayOverlay& given)
+{
+    overlay = given;
+    if (!window || !platform::hostDrawsOverlay() || overlay.time.empty() ||
+        (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP))
+        return;
+    const std::string title = "Orvanth - " + overlay.time + (overlay.chapter.empty() ? "" : " - " + overlay.chapter);
+    if (title != titleShown) {
+        SDL_SetWindowTitle(window, title.c_str());
+        titleShown = title;
+    }
 }
 
 bool keyWaiting()

@@ -96,6 +96,16 @@ std::atomic<bool> clockRunning{false};
 uint64_t clockOrigin = 0;  // the sample heard when the clock took over
 SteadyClock::time_point clockStart;
 
+// Seeking and pausing (musicSeek, musicPause): the song's own moment is the
+// device's, counted from the last seek; while paused the mixer gives
+// silence and the moment heard stands where it was.
+std::string songFileName;
+std::atomic<bool> songPaused{false};
+std::atomic<uint64_t> seekDeviceFrame{0};  // device frames mixed when the song last moved
+std::atomic<uint64_t> seekSongSample{0};   // the song's moment there
+uint64_t pausedSample = 0;
+sys::PlayStatus pausedStatus{};
+
 bool isSilentDriver(const char* driver)
 {
     return !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0;
@@ -122,7 +132,7 @@ void mix(int16_t* out, int frames)
         const int piece = std::min(MixPiece, frames - done);
         const uint64_t at = mixedFrames.load();
         size_t got = 0;
-        if (song && playing.load()) {
+        if (song && playing.load() && !songPaused.load()) {
             history.record(at, platform::songPosition(*song));
             got = platform::renderSong(*song, out + 2 * done, static_cast<size_t>(piece));
             if (song->ended)
@@ -497,6 +507,7 @@ MusicModule* musicLoadModule(const char* fileName)
     std::lock_guard<std::mutex> lock(songMutex);
     song = std::move(loaded);
     songEnded.store(false);
+    songFileName = fileName;
     return reinterpret_cast<MusicModule*>(song.get());
 }
 
@@ -517,6 +528,10 @@ bool musicGetPlayStatus(PlayStatus* status)
     if (!playing.load())
         return true;
     watchDevice();
+    if (songPaused.load()) {
+        *status = pausedStatus;
+        return true;
+    }
     const uint64_t heard = sampleBeingHeard();
     const platform::SongPosition p = history.lookup(heard);
     status->order = p.order;
@@ -560,6 +575,74 @@ bool musicClose()
         audioReady = false;
     }
     return true;
+}
+
+// ---- Seeking and pausing ------------------------------------------------------
+
+bool musicPositionsAt(MusicModule* module, const uint64_t* samples, size_t count, PlayStatus* positions)
+{
+    if (!module || reinterpret_cast<platform::Song*>(module) != song.get()) {
+        platform::setMusicError(platform::MusicErrorState, "no such module");
+        return false;
+    }
+    std::vector<platform::SongPosition> found(count);
+    std::string error;
+    if (!platform::songPositionsAt(songFileName.c_str(), samples, count, found.data(), error)) {
+        platform::setMusicError(platform::MusicErrorLoad, songFileName + ": " + error);
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i)
+        positions[i] = PlayStatus{found[i].order, found[i].row};
+    return true;
+}
+
+uint64_t musicPlaySample()
+{
+    if (songPaused.load())
+        return pausedSample;
+    const uint64_t heard = sampleBeingHeard();
+    const uint64_t from = seekDeviceFrame.load();
+    return seekSongSample.load() + (heard > from ? heard - from : 0);
+}
+
+bool musicSeek(uint64_t sample)
+{
+    std::lock_guard<std::mutex> lock(songMutex);
+    if (!song) {
+        platform::setMusicError(platform::MusicErrorState, "no module loaded");
+        return false;
+    }
+    platform::seekSong(*song, sample);
+    songEnded.store(song->ended);
+    // What the device still holds of the old moment is heard as the new one.
+    history.reset();
+    history.record(mixedFrames.load(), platform::songPosition(*song));
+    seekDeviceFrame.store(mixedFrames.load());
+    seekSongSample.store(sample);
+    if (songPaused.load()) {
+        pausedSample = sample;
+        const platform::SongPosition p = platform::songPosition(*song);
+        pausedStatus = PlayStatus{p.order, p.row};
+    }
+    return true;
+}
+
+// The device goes on taking buffers (of silence) while paused, so a device
+// that comes and goes is no different paused; on resume the song moves back
+// to the moment heard when it paused, dropping what was mixed ahead of it.
+bool musicPause(bool paused)
+{
+    if (paused == songPaused.load())
+        return true;
+    if (paused) {
+        pausedSample = musicPlaySample();
+        musicGetPlayStatus(&pausedStatus);
+        songPaused.store(true);
+        return true;
+    }
+    const bool moved = musicSeek(pausedSample);
+    songPaused.store(false);
+    return moved;
 }
 
 }  // namespace sys

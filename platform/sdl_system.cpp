@@ -27,6 +27,11 @@ bool inputIsTerminal()
 
 namespace platform {
 
+bool hostDrawsOverlay()
+{
+    return true;
+}
+
 int hostWindowScale()
 {
     return 0;  // as large as the screen allows

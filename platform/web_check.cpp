@@ -113,6 +113,11 @@ bool inputIsTerminal() { return false; }
 
 namespace platform {
 
+bool hostDrawsOverlay()
+{
+    return false;
+}
+
 int hostWindowScale()
 {
     return 1;  // the page enlarges the canvas

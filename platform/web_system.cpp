@@ -85,6 +85,12 @@ bool inputIsTerminal()
 
 namespace platform {
 
+// The page has its own timeline under the picture.
+bool hostDrawsOverlay()
+{
+    return false;
+}
+
 int hostWindowScale()
 {
     return 1;  // the page enlarges the canvas

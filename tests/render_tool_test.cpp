@@ -650,7 +650,8 @@ TEST_F(RenderToolTest, LosslessMkvAndPicturesHoldExactlyTheFramesOfTheirPasses)
     std::string closing;
     unsigned long closingPass = 0;
     const std::vector<PassLine> passes = passLines(run.out, closing, closingPass);
-    ASSERT_EQ(passes.size(), 66u);  // moments 0 to 65/60: the clip is passes 61 to 66
+    ASSERT_EQ(passes.size(), 6u);  // moments 60/60 to 65/60: the clip is passes 61 to 66
+    EXPECT_EQ(passes[0].pass, 61u);
     EXPECT_EQ(closing, "end");
 
     const MediaFacts f = probe("clip.mkv");
@@ -660,7 +661,7 @@ TEST_F(RenderToolTest, LosslessMkvAndPicturesHoldExactlyTheFramesOfTheirPasses)
     ASSERT_EQ(frames.size(), 6u);
     for (size_t i = 0; i < frames.size(); ++i) {
         ASSERT_EQ(frames[i].size(), static_cast<size_t>(ScreenPixels));
-        EXPECT_EQ(crcHex(frameCrc(frames[i].data())), passes[60 + i].crc) << "clip frame " << i;
+        EXPECT_EQ(crcHex(frameCrc(frames[i].data())), passes[i].crc) << "clip frame " << i;
     }
     // Passes 1, 4, 7, ... of the clip's range: 61 and 64.
     std::vector<std::string> names;
@@ -673,7 +674,7 @@ TEST_F(RenderToolTest, LosslessMkvAndPicturesHoldExactlyTheFramesOfTheirPasses)
         std::snprintf(name, sizeof name, "pictures/pass%06lu.png", pass);
         const std::vector<std::vector<uint16_t>> picture = decodePictures(name);
         ASSERT_EQ(picture.size(), 1u) << name;
-        EXPECT_EQ(crcHex(frameCrc(picture[0].data())), passes[pass - 1].crc) << name;
+        EXPECT_EQ(crcHex(frameCrc(picture[0].data())), passes[pass - 61].crc) << name;
     }
 }
 

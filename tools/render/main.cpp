@@ -6,7 +6,10 @@
 // the song is rendered offline in step with it (the position is read before
 // the frame's audio is rendered), and start-up takes no time at all. Each
 // presented frame is then checksummed, dumped, or handed to the exporter.
-// In checksum runs a list of positions replaces the song.
+// In checksum runs a list of positions replaces the song. A clip that
+// starts later starts the driver there: the show's state at that moment is
+// rebuilt from the latest clean point (driver/rebuild.h) and the song moved
+// to it, so that the passes before it are neither mixed nor all drawn.
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -166,12 +169,31 @@ uint64_t clipFrames(uint64_t passCount)
     return passCount > firstExported ? passCount - firstExported : 0;
 }
 
+// The rebuild of the clip's start, on the progress line.
+void onRebuild(uint64_t drawn, uint64_t toDraw)
+{
+    static bool started = false;
+    if (!showProgress)
+        return;
+    if (!started) {
+        progressStart(clipFrames(expectedPasses < endPass ? expectedPasses : endPass), options.fps);
+        started = true;
+    }
+    char label[32];
+    std::snprintf(label, sizeof label, "rebuild %llu/%llu", static_cast<unsigned long long>(drawn),
+                  static_cast<unsigned long long>(toDraw));
+    progressUpdate(0, label);
+}
+
 // The start of a pass: the driver has just been given the position.
 void onStatus(const sys::PlayStatus& status)
 {
-    if (passes == 0) {
+    if (passes == 0 && songMode)
+        passes = firstExported;  // the driver starts at the clip's first pass
+    if (passes == firstExported) {
         // Start-up is over: what the screen holds now is "pass 0".
-        dumpPass(0, FrameBuffer);
+        if (firstExported == 0)
+            dumpPass(0, FrameBuffer);
         if (showProgress)
             progressStart(clipFrames(expectedPasses < endPass ? expectedPasses : endPass), options.fps);
         passesStart = std::chrono::steady_clock::now();
@@ -398,6 +420,8 @@ int main(int argc, char** argv)
     }
     std::signal(SIGINT, onInterrupt);
 
+    // The renderer's own clock, from the clip's first pass.
+    startShowAt(songMode ? firstExported : 0, options.fps.numerator, options.fps.denominator, onRebuild);
     char* driverArgs[] = {argv[0], nullptr};
     const int status = demoMain(1, driverArgs);
 

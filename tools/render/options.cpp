@@ -95,7 +95,7 @@ const char* renderUsage()
            "\n"
            "Clock and range:\n"
            "  --fps RATE        frames per second: 60 (default), 30, 60000/1001, ...\n"
-           "  --start T         first moment exported (seconds or m:ss); earlier passes still run\n"
+           "  --start T         first moment exported (seconds or m:ss); the show's state there is rebuilt\n"
            "  --end T           moment at which the run stops\n"
            "  --positions FILE  take each pass's song position from FILE (one per line) instead of the song\n"
            "\n"
