@@ -9,14 +9,14 @@
 
 namespace {
 
-constexpr uint32_t OverlayMillis = 2000;  // shown after a move
+constexpr uint64_t OverlaySeconds = 2;  // of the show, shown after a move
 constexpr uint64_t StepSeconds = 5;
 constexpr uint64_t ChapterGraceSeconds = 2;  // Page Up within this goes to the chapter before
 
 bool paused = false;
 uint32_t pausedSince = 0;
 uint32_t pausedBefore = 0;  // milliseconds of the pauses that are over
-uint32_t overlayUntil = 0;
+uint64_t overlayUntil = 0;  // the pass of the show up to which it is shown
 bool overlayOn = false;
 sys::DisplayOverlay shown;
 std::string shownTime;
@@ -107,7 +107,7 @@ void seekToPass(uint64_t pass)
     } else {
         sys::musicSeek(passSample(pass));
     }
-    overlayUntil = sys::clockMillis() + OverlayMillis;
+    overlayUntil = pass + passesPerSeconds(OverlaySeconds);
     overlayOn = true;
 }
 
@@ -152,8 +152,8 @@ void controlsBeforePresent()
 {
     if (!rebuildPrepared())
         return;
-    const bool on = paused || static_cast<int32_t>(overlayUntil - sys::clockMillis()) > 0;
     const uint64_t now = currentPass();
+    const bool on = paused || now < overlayUntil;
     const std::string time = passClock(now < showPasses() ? now : lastPass()) + " / " + showLengthClock();
     const size_t chapter = chapterOf(now);
     const double progress = static_cast<double>(now) / static_cast<double>(showPasses());

@@ -68,7 +68,6 @@ inline constexpr Glyph Glyphs[] = {
     {' ', {"...", "...", "...", "...", "...", "...", "..."}},
 };
 
-
 // The glyph of a character, or null when the font has none.
 inline const Glyph* glyphFor(char ch)
 {
