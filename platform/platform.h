@@ -90,8 +90,8 @@ void displayWaitRetrace();  // returns once per display refresh (at once when vs
 
 // Where the show stands, drawn by the display over the enlarged picture at
 // every present while shown (never into the pixel array: dumps, checksums
-// and videos hold the frame alone); a window's title carries the time and
-// the chapter whenever they are set. A page draws its own timeline instead.
+// and videos hold the frame alone); while it is shown, a window's title
+// carries the time and the chapter too. A page draws its own timeline instead.
 struct DisplayOverlay {
     bool shown = false;
     std::string time;                  // "1:23 / 4:02"

@@ -29,7 +29,7 @@
 // progress line with the chapter marks) is drawn over the enlarged picture
 // with the renderer at present time, in the show's bitmap font
 // (glyphs.h), along the picture's foot; the pixel array is never touched.
-// A window's title carries the time and the chapter as well.
+// While it is shown, a window's title carries the time and the chapter too.
 //
 // Every present asks the host (host.h) whether the frame is to be shown and
 // hands it over afterwards. A host that returns at the next refresh (a web
@@ -640,7 +640,10 @@ void displaySetOverlay(const DisplayOverlay& given)
     if (!window || !platform::hostDrawsOverlay() || overlay.time.empty() ||
         (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP))
         return;
-    const std::string title = "Orvanth - " + overlay.time + (overlay.chapter.empty() ? "" : " - " + overlay.chapter);
+    // While the overlay is shown; the plain name otherwise.
+    const std::string title =
+        overlay.shown ? "Orvanth - " + overlay.time + (overlay.chapter.empty() ? "" : " - " + overlay.chapter)
+                      : std::string("Orvanth");
     if (title != titleShown) {
         SDL_SetWindowTitle(window, title.c_str());
         titleShown = title;

@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -410,6 +412,95 @@ TEST_F(ShowDisplay, ADisplayNamingNoServerIsTheNoDisplayPathWithinSeconds)
             << out;
         EXPECT_EQ(out.find("XDG_RUNTIME_DIR"), std::string::npos) << out;
     }
+}
+
+// Paused full screen without a window manager: the root window shows the
+// time, the chapter and the progress line over the picture's foot, and the
+// dump taken then holds the frame alone: the picture above the overlay's
+// strip as on the screen, and under the strip what the screen shows
+// darkened, without the line or the letters.
+TEST_F(ShowDisplay, PausedTheScreenShowsWhereTheShowIsAndTheDumpTheFrameAlone)
+{
+    VirtualScreen screen(false);
+    ASSERT_TRUE(screen.ready()) << screen.describe();
+    const std::unique_ptr<ChildProcess> show = startShow(screen.display());
+    const std::string id = showWindow(screen);
+    ASSERT_FALSE(id.empty()) << show->output();
+    std::string fault;
+    ASSERT_TRUE(VirtualScreen::waitUntil(seconds(20), [&] {
+        fault = pictureFault(screen, id, true);
+        return fault.empty();
+    })) << fault;
+    std::system(screen.x("xdotool windowfocus " + id + " key space 2>/dev/null").c_str());
+
+    // The band at 2x, centred: (60, 90) 1280x720. The progress line's track
+    // is a grey that no RGB565 colour widens to.
+    const int scale = 2, left = 60, top = 90;
+    const uint32_t Track = 0x6E6E6E;
+    Screenshot shot;
+    int trackRow = -1;
+    ASSERT_TRUE(VirtualScreen::waitUntil(seconds(20), [&] {
+        if (!takeScreenshot(screen, shot))
+            return false;
+        for (int y = top; y < top + LetterboxBandRows * scale; ++y) {
+            int track = 0;
+            for (int x = left; x < left + ScreenWidth * scale; ++x)
+                track += shot.at(x, y) == Track;
+            if (track > ScreenWidth * scale * 3 / 4) {
+                trackRow = y;
+                return true;
+            }
+        }
+        return false;
+    })) << show->output();
+    const int stripTop = trackRow - 6 * scale;
+    int letters = 0;
+    for (int y = trackRow + 7 * scale; y < top + LetterboxBandRows * scale; ++y)
+        for (int x = left; x < left + ScreenWidth * scale; ++x)
+            letters += shot.at(x, y) == 0xFFFFFF;
+    EXPECT_GT(letters, 100);  // "0:00 / 2:33" and "IMAGE PLASMA"
+
+    std::system(screen.x("xdotool windowfocus " + id + " key d 2>/dev/null").c_str());
+    std::string dumpName;
+    ASSERT_TRUE(VirtualScreen::waitUntil(seconds(20), [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+            if (entry.path().extension() == ".dmp" && entry.file_size() == 640u * 480u * 4u)
+                dumpName = entry.path().string();
+        return !dumpName.empty();
+    })) << show->output();
+    std::this_thread::sleep_for(milliseconds(300));  // written whole
+    const std::string dump = readBytes(dumpName);
+    ASSERT_EQ(dump.size(), 640u * 480u * 4u);
+    auto dumped = [&](int x, int y, int shift) {
+        return static_cast<int>(static_cast<unsigned char>(dump[(static_cast<size_t>(y) * 640 + x) * 4 + shift]));
+    };
+    int above = 0, under = 0;
+    for (int y = 0; y < LetterboxBandRows; ++y) {
+        const int screenY = top + y * scale;
+        const bool inStrip = screenY >= stripTop;
+        if (inStrip && (screenY >= trackRow - 2 * scale && screenY <= trackRow + 2 * scale))
+            continue;  // the line and its marks
+        if (inStrip && screenY >= trackRow + 5 * scale)
+            continue;  // the letters' rows
+        for (int x = 0; x < ScreenWidth; ++x) {
+            const uint32_t onScreen = shot.at(left + x * scale, screenY);
+            const int channels[3] = {static_cast<int>(onScreen >> 16), static_cast<int>((onScreen >> 8) & 0xFF),
+                                     static_cast<int>(onScreen & 0xFF)};
+            for (int c = 0; c < 3; ++c) {
+                const int frame = dumped(x, y + LetterboxBandTop, 2 - c);  // blue, green, red in the dump
+                const int expected = inStrip ? frame * 105 / 255 : frame;
+                ASSERT_LE(std::abs(channels[c] - expected), 9)
+                    << "at " << x << "," << y + LetterboxBandTop << (inStrip ? " under the strip" : "");
+            }
+            ++(inStrip ? under : above);
+        }
+    }
+    EXPECT_GT(above, 100000);
+    EXPECT_GT(under, 1000);
+
+    std::system(screen.x("xdotool windowfocus " + id + " key Escape 2>/dev/null").c_str());
+    ASSERT_TRUE(show->waitForEnd(seconds(30))) << show->output();
+    EXPECT_EQ(show->status(), 0) << show->output();
 }
 
 }  // namespace
