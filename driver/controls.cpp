@@ -138,6 +138,9 @@ bool controlKey(int key)
     case sys::KeyHome:
         seekToPass(0);
         return true;
+    case sys::KeyMoveTo:
+        seekToPass(sys::keyMoveToMillis() * LivePassRate / 1000);
+        return true;
     default:
         break;
     }
@@ -158,7 +161,8 @@ void controlsBeforePresent()
     const size_t chapter = chapterOf(now);
     const double progress = static_cast<double>(now) / static_cast<double>(showPasses());
     // The display is told only when what it shows changes.
-    if (on == overlayOn && time == shownTime && chapter == shownChapter && (!on || progress == shown.progress))
+    if (on == overlayOn && time == shownTime && chapter == shownChapter && paused == shown.paused &&
+        (!on || progress == shown.progress))
         return;
     overlayOn = on;
     shownTime = time;
@@ -168,7 +172,13 @@ void controlsBeforePresent()
     shown.chapter = showChapters().empty() ? "" : showChapters()[chapter].name;
     shown.progress = progress;
     shown.chapterMarks.clear();
-    for (const Chapter& c : showChapters())
+    shown.chapterNames.clear();
+    for (const Chapter& c : showChapters()) {
         shown.chapterMarks.push_back(static_cast<double>(c.firstPass) / static_cast<double>(showPasses()));
+        shown.chapterNames.push_back(c.name);
+    }
+    shown.seconds = static_cast<double>(now) / LivePassRate;
+    shown.lengthSeconds = static_cast<double>(showPasses()) / LivePassRate;
+    shown.paused = paused;
     sys::displaySetOverlay(shown);
 }

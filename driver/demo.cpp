@@ -73,7 +73,8 @@ void requestShowEnd()
     endShow(ShowEnding::Request);
 }
 
-void startShowAt(uint64_t pass, uint64_t rateNumerator, uint64_t rateDenominator, RebuildProgress progress)
+void startShowAt(uint64_t pass, uint64_t rateNumerator, uint64_t rateDenominator,
+                 void (*progress)(uint64_t drawn, uint64_t toDraw))
 {
     startRequest = StartRequest{true, pass, rateNumerator, rateDenominator, progress};
 }

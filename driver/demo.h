@@ -2,7 +2,6 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/rebuild.h"
 #include "platform/platform.h"
 
 // The music module, a data file (sys::readDataFile) beside the AssetArchive.
@@ -27,7 +26,8 @@ void requestShowEnd();
 // (driver/rebuild.h, progress told as it goes) and the song moved there
 // before the first pass. Without it the show starts at its beginning on the
 // live clock.
-void startShowAt(uint64_t pass, uint64_t rateNumerator, uint64_t rateDenominator, RebuildProgress progress);
+void startShowAt(uint64_t pass, uint64_t rateNumerator, uint64_t rateDenominator,
+                 void (*progress)(uint64_t drawn, uint64_t toDraw));
 
 // The whole program: returns the exit status (0 normal, 1 sound
 // configuration cancelled, 2 pictures unusable, 3 no display:

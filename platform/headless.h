@@ -27,6 +27,8 @@ void setDisplayFails(bool fails);  // displayOpen then returns null
 
 // Keyboard: codes handed out in order, one per readKey.
 void queueKey(int code);
+// A move to a moment (milliseconds of the show), as a page's timeline sends it.
+void queueMoveTo(uint64_t millis);
 
 // Music player. Without the song clock, play status comes from the source
 // (false from the source counts as a failed status call) and loading a

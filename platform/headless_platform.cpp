@@ -20,6 +20,8 @@ bool displayFails = false;
 uint16_t* displayMemory = nullptr;
 
 std::deque<int> keys;
+std::deque<uint64_t> moveTargets;
+uint64_t moveTarget = 0;
 sys::DisplayOverlay overlay;
 
 std::function<bool(sys::PlayStatus&)> statusSource;
@@ -50,6 +52,11 @@ int presentCount() { return presents; }
 const sys::DisplayOverlay& displayOverlay() { return overlay; }
 void setDisplayFails(bool fails) { displayFails = fails; }
 void queueKey(int code) { keys.push_back(code); }
+void queueMoveTo(uint64_t millis)
+{
+    keys.push_back(sys::KeyMoveTo);
+    moveTargets.push_back(millis);
+}
 void setStatusSource(std::function<bool(sys::PlayStatus&)> source) { statusSource = std::move(source); }
 void setSongEnded(bool ended) { songEnded = ended; }
 void setStatusObserver(std::function<void(const sys::PlayStatus&)> observer) { statusObserver = std::move(observer); }
@@ -242,8 +249,14 @@ int readKey()
         return 0;
     const int k = keys.front();
     keys.pop_front();
+    if (k == KeyMoveTo && !moveTargets.empty()) {
+        moveTarget = moveTargets.front();
+        moveTargets.pop_front();
+    }
     return k;
 }
+
+uint64_t keyMoveToMillis() { return moveTarget; }
 
 void pauseMillis(int) {}
 

@@ -17,6 +17,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace platform {
 
 // The whole-number scale of a window, or 0 to fit it to the screen's usable
@@ -27,6 +29,11 @@ int hostWindowScale();
 // Whether the display draws where the show stands (sys::DisplayOverlay)
 // over the picture: a desktop does; a page shows its own timeline.
 bool hostDrawsOverlay();
+// Told where the show stands whenever that changes (a page updates its
+// timeline from it).
+void hostShowState(const sys::DisplayOverlay& state);
+// A move to a moment of the show, as the next key (sys::KeyMoveTo).
+void pushMoveTo(uint64_t millis);
 
 // Asked at every present: false when this frame need not reach the screen
 // (the check mode shows a few frames a second and the last). The present

@@ -98,6 +98,11 @@ struct DisplayOverlay {
     std::string chapter;               // the chapter's name
     double progress = 0.0;             // 0 to 1 along the show
     std::vector<double> chapterMarks;  // where each chapter starts, 0 to 1
+    // The same for a page's own timeline.
+    double seconds = 0.0;
+    double lengthSeconds = 0.0;
+    bool paused = false;
+    std::vector<std::string> chapterNames;
 };
 void displaySetOverlay(const DisplayOverlay& overlay);
 
@@ -109,9 +114,12 @@ enum Key : int {
     KeyPageUp,
     KeyPageDown,
     KeyHome,
+    KeyMoveTo,  // a page's timeline: go to the moment keyMoveToMillis gives
 };
 bool keyWaiting();
 int readKey();  // 27 for Esc, a Key above, otherwise the typed character's code
+// The moment, in milliseconds of the show, of the KeyMoveTo just read.
+uint64_t keyMoveToMillis();
 
 // ---- Data files -------------------------------------------------------------
 // The show's data files ("orvanth.dat", "(velkora.xm") are read whole into

@@ -68,6 +68,9 @@ bool headlessVideo = false;
 int refreshHz = 60;
 std::chrono::steady_clock::time_point lastRefresh;
 std::deque<int> keys;
+std::deque<uint64_t> moveTargets;  // the moments of the KeyMoveTo keys waiting
+uint64_t moveTarget = 0;
+Uint32 moveEvent = static_cast<Uint32>(-1);  // the event a page's timeline sends
 sys::DisplayOverlay overlay;
 std::string titleShown;
 
@@ -357,7 +360,7 @@ void toggleFullScreen()
         coverScreenWithoutWindowManager();
 }
 
-// The keys that move through the show and type no character.
+// The keys that move through the show, taken as keys rather than as text.
 int movementKey(SDL_Keycode code)
 {
     switch (code) {
@@ -371,6 +374,8 @@ int movementKey(SDL_Keycode code)
         return sys::KeyPageDown;
     case SDLK_HOME:
         return sys::KeyHome;
+    case SDLK_SPACE:
+        return ' ';  // from the key itself: a page that keeps Space from scrolling gets no text for it
     default:
         return 0;
     }
@@ -467,10 +472,14 @@ void pumpEvents()
         case SDL_TEXTINPUT:
             // Typed characters as the keyboard layout makes them: 'd' is 100, 'D' 68.
             for (const char* c = event.text.text; *c; ++c)
-                if (static_cast<unsigned char>(*c) < 128)
+                if (static_cast<unsigned char>(*c) < 128 && *c != ' ')
                     keys.push_back(static_cast<unsigned char>(*c));
             break;
         default:
+            if (event.type == moveEvent) {
+                keys.push_back(sys::KeyMoveTo);
+                moveTargets.push_back(static_cast<uint64_t>(static_cast<uint32_t>(event.user.code)));
+            }
             break;
         }
     }
@@ -562,6 +571,7 @@ uint16_t* displayOpen()
     if (!windowed)
         SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
+    moveEvent = SDL_RegisterEvents(1);
     return memory;
 }
 
@@ -613,6 +623,7 @@ void displayClose()
     std::free(memory);
     memory = nullptr;
     keys.clear();
+    moveTargets.clear();
     overlay = DisplayOverlay{};
     titleShown.clear();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -637,6 +648,7 @@ void displayWaitRetrace()
 void displaySetOverlay(const DisplayOverlay& given)
 {
     overlay = given;
+    platform::hostShowState(overlay);
     if (!window || !platform::hostDrawsOverlay() || overlay.time.empty() ||
         (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP))
         return;
@@ -663,7 +675,30 @@ int readKey()
         return 0;
     const int k = keys.front();
     keys.pop_front();
+    if (k == KeyMoveTo && !moveTargets.empty()) {
+        moveTarget = moveTargets.front();
+        moveTargets.pop_front();
+    }
     return k;
 }
 
+uint64_t keyMoveToMillis()
+{
+    return moveTarget;
+}
+
 }  // namespace sys
+
+namespace platform {
+
+void pushMoveTo(uint64_t millis)
+{
+    if (moveEvent == static_cast<Uint32>(-1))
+        return;
+    SDL_Event event{};
+    event.type = moveEvent;
+    event.user.code = static_cast<Sint32>(millis > 0x7FFFFFFF ? 0x7FFFFFFF : millis);
+    SDL_PushEvent(&event);
+}
+
+}  // namespace platform

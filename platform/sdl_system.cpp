@@ -27,6 +27,8 @@ bool inputIsTerminal()
 
 namespace platform {
 
+void hostShowState(const sys::DisplayOverlay&) {}
+
 bool hostDrawsOverlay()
 {
     return true;

@@ -105,6 +105,11 @@ bool musicStopModule(MusicModule*)
 }
 
 bool musicFreeModule(MusicModule*) { return true; }
+// The positions come from the list: there is no song to look into or move.
+bool musicPositionsAt(MusicModule*, const uint64_t*, size_t, PlayStatus*) { return false; }
+uint64_t musicPlaySample() { return 0; }
+bool musicSeek(uint64_t) { return true; }
+bool musicPause(bool) { return true; }
 
 void pauseMillis(int) {}
 bool inputIsTerminal() { return false; }
@@ -112,6 +117,8 @@ bool inputIsTerminal() { return false; }
 }  // namespace sys
 
 namespace platform {
+
+void hostShowState(const sys::DisplayOverlay&) {}
 
 bool hostDrawsOverlay()
 {

@@ -20,6 +20,8 @@
 // is every machine's (common_system.cpp).
 #include <emscripten.h>
 
+#include <string>
+
 #include "platform/common_system.h"
 #include "platform/host.h"
 #include "platform/platform.h"
@@ -55,6 +57,22 @@ EM_JS(double, audioContextLatency, (), {
     return (context.baseLatency || 0) + (context.outputLatency || 0);
 });
 
+// Where the show stands, for the page's timeline: the moment and the
+// length in seconds, whether paused, the chapter's name, every chapter's
+// name (one a line) and start (seconds, space-separated).
+EM_JS(void, showStateOnPage,
+      (double seconds, double length, int paused, const char* chapter, const char* names, const char* starts), {
+          if (Module.orvanthShowState)
+              Module.orvanthShowState({
+                  seconds : seconds,
+                  length : length,
+                  paused : paused != 0,
+                  chapter : UTF8ToString(chapter),
+                  names : UTF8ToString(names).split('\n'),
+                  starts : UTF8ToString(starts).split(' ').map(Number),
+              });
+      });
+
 EM_JS(void, writeToPage, (const char* text), {
     if (Module.orvanthConsole)
         Module.orvanthConsole(UTF8ToString(text));
@@ -83,9 +101,26 @@ bool inputIsTerminal()
 
 }  // namespace sys
 
+// For the page's timeline: the show goes to that moment (seconds).
+extern "C" EMSCRIPTEN_KEEPALIVE void orvanthMoveTo(double seconds)
+{
+    platform::pushMoveTo(seconds > 0 ? static_cast<uint64_t>(seconds * 1000.0) : 0);
+}
+
 namespace platform {
 
 // The page has its own timeline under the picture.
+void hostShowState(const sys::DisplayOverlay& state)
+{
+    std::string names, marks;
+    for (size_t i = 0; i < state.chapterNames.size(); ++i) {
+        names += (i ? "\n" : "") + state.chapterNames[i];
+        marks += (i ? " " : "") + std::to_string(state.chapterMarks[i] * state.lengthSeconds);
+    }
+    showStateOnPage(state.seconds, state.lengthSeconds, state.paused ? 1 : 0, state.chapter.c_str(), names.c_str(),
+                    marks.c_str());
+}
+
 bool hostDrawsOverlay()
 {
     return false;

@@ -10,6 +10,15 @@
 // picture fN.png beside it) are offered as downloads. A file that cannot be fetched, or that the program cannot
 // use, is explained on the stage instead of the picture.
 //
+// Under the stage the timeline shows where the show stands, as the program
+// tells it (orvanthShowState): the time, the chapter, the progress with a
+// mark and a name at every chapter's start. A click or a drag on it moves
+// the show there (the program's orvanthMoveTo); the keys are the program's
+// own (Space, the arrows, Page Up/Down, Home, 0-9), kept from scrolling the
+// page. index.html#t=83 or #t=1:23 starts the show at that moment once the
+// start button is pressed; the link button copies such a link to the
+// moment on screen.
+//
 // index.html?check=FILE is the check mode used by the tests: the passes of
 // the positions list in FILE, without sound, one checksum line each, into
 // <pre id="result">, which gets data-done="1" at the end (orvanth-check).
@@ -31,6 +40,13 @@
     const panel = document.getElementById('console');
     const dumps = document.getElementById('dumps');
     const result = document.getElementById('result');
+    const timeline = document.getElementById('timeline');
+    const track = document.getElementById('track');
+    const played = document.getElementById('played');
+    const marks = document.getElementById('marks');
+    const timeText = document.getElementById('time');
+    const chapterText = document.getElementById('chapter');
+    const copyLink = document.getElementById('copy-link');
 
     // What the tests look at.
     const page = {
@@ -46,6 +62,11 @@
         },
         musicPosition() {
             return page.module && page.state === 'running' ? page.module._orvanthMusicPosition() : -1;
+        },
+        showState: null,   // the latest orvanthShowState
+        moveTo(seconds) {
+            if (page.module && page.state === 'running')
+                page.module._orvanthMoveTo(seconds);
         },
         audioTime() {
             const sdl = page.module && page.module.SDL2;
@@ -134,6 +155,94 @@
             result.dataset.done = '1';
         }
     }
+
+    // ---- The timeline ----------------------------------------------------------
+    // "m:ss", whole seconds (the length rounded, as the program writes it).
+    function clock(seconds) {
+        const s = Math.max(0, Math.floor(seconds));
+        return Math.floor(s / 60) + ':' + String(s % 60).padStart(2, '0');
+    }
+
+    // The moment of "#t=83" or "#t=1:23.5", in seconds, or null.
+    function momentInAddress() {
+        const m = /^#t=(?:(\d+):)?(\d+(?:\.\d*)?)$/.exec(location.hash);
+        if (!m)
+            return null;
+        return (m[1] ? Number(m[1]) * 60 : 0) + Number(m[2]);
+    }
+
+    let startMoment = momentInAddress();
+    function showState(state) {
+        page.showState = state;
+        timeline.hidden = false;
+        timeText.textContent = clock(state.seconds) + ' / ' + clock(state.length + 0.5);
+        chapterText.textContent = state.chapter;
+        played.style.width = (100 * Math.min(1, state.seconds / state.length)) + '%';
+        track.setAttribute('aria-valuemax', String(state.length));
+        track.setAttribute('aria-valuenow', String(state.seconds));
+        if (marks.childElementCount !== state.names.length) {
+            marks.textContent = '';
+            state.names.forEach((name, i) => {
+                const mark = document.createElement('div');
+                mark.className = 'mark';
+                mark.style.left = (100 * state.starts[i] / state.length) + '%';
+                const label = document.createElement('span');
+                label.textContent = name;
+                mark.appendChild(label);
+                marks.appendChild(mark);
+            });
+        }
+        if (startMoment !== null) {
+            page.moveTo(Math.min(startMoment, state.length));
+            startMoment = null;
+        }
+    }
+
+    // A click or a drag along the track; while dragging, a move at most
+    // every tenth of a second, and the last where the pointer is let go.
+    function momentAt(event) {
+        const r = track.getBoundingClientRect();
+        const fraction = Math.min(1, Math.max(0, (event.clientX - r.left) / r.width));
+        return fraction * (page.showState ? page.showState.length : 0);
+    }
+    let dragging = false;
+    let lastMove = 0;
+    track.addEventListener('pointerdown', (event) => {
+        dragging = true;
+        track.setPointerCapture(event.pointerId);
+        page.moveTo(momentAt(event));
+        lastMove = performance.now();
+    });
+    track.addEventListener('pointermove', (event) => {
+        if (dragging && performance.now() - lastMove > 100) {
+            page.moveTo(momentAt(event));
+            lastMove = performance.now();
+        }
+    });
+    track.addEventListener('pointerup', (event) => {
+        if (!dragging)
+            return;
+        dragging = false;
+        page.moveTo(momentAt(event));
+        canvas.focus();
+    });
+
+    copyLink.addEventListener('click', () => {
+        const seconds = page.showState ? Math.floor(page.showState.seconds) : 0;
+        const link = location.href.replace(/#.*$/, '') + '#t=' + seconds;
+        copyLink.dataset.link = link;
+        if (navigator.clipboard)
+            navigator.clipboard.writeText(link).catch(() => {});
+        copyLink.textContent = 'Link copied (' + clock(seconds) + ')';
+        canvas.focus();
+    });
+
+    // The show's keys move through it, not the page.
+    const showKeys = new Set([' ', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home']);
+    window.addEventListener('keydown', (event) => {
+        if (page.state === 'running' && showKeys.has(event.key) && event.target.tagName !== 'BUTTON')
+            event.preventDefault();
+    });
 
     // ---- The console panel --------------------------------------------------
     function write(text, className) {
@@ -302,6 +411,7 @@
                 if (page.module)
                     offerDumps(page.module);
             },
+            orvanthShowState: showState,
             onExit: (status) => {
                 page.exitStatus = status;
                 if (page.module)

@@ -313,3 +313,117 @@ describe('data the page cannot use is explained on the page', () => {
         });
     }
 });
+
+// The canvas as shown, against orvanth-render's frame of that pass (dump
+// numbering: the pass counted from 1), enlarged the same way.
+async function expectCanvasIsPass(page, pass, scratch) {
+    const clip = await page.evaluate(() => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        return { x: r.left, y: r.top, width: r.width, height: r.height };
+    });
+    const scale = await page.evaluate(() => window.orvanthPage.scale);
+    const shot = decodePng(await page.screenshot({ type: 'png', clip, captureBeyondViewport: false }));
+    assert.deepEqual([shot.width, shot.height], [640 * scale, 360 * scale]);
+    const dumpFile = path.join(scratch, `pass${pass}.dmp`);
+    const start = Math.floor((pass - 1) * 1e6 / 60) / 1e6;
+    renderNative(['--crc', '--start', start.toFixed(6), '--end', (start + 0.05).toFixed(6), '--dump', `${pass}:${dumpFile}`]);
+    const dump = fs.readFileSync(dumpFile);
+    let wrong = 0, firstWrong = '';
+    for (let y = 0; y < 360 * scale; ++y) {
+        for (let x = 0; x < 640 * scale; ++x) {
+            const at = 4 * (y * shot.width + x);
+            const seen = rgb565(shot.rgba[at], shot.rgba[at + 1], shot.rgba[at + 2]);
+            const d = 4 * ((60 + Math.floor(y / scale)) * 640 + Math.floor(x / scale));
+            const want = ((dump[d + 2] >> 3) << 11) | ((dump[d + 1] >> 2) << 5) | (dump[d] >> 3);
+            if (seen !== want && wrong++ === 0)
+                firstWrong = `(${x}, ${y}): ${seen.toString(16)} instead of ${want.toString(16)}`;
+        }
+    }
+    assert.equal(wrong, 0, `pass ${pass}: ${wrong} canvas pixels differ from the native frame, first at ${firstWrong}`);
+}
+
+describe('moving through the show in the page', () => {
+    let server, page, scratch;
+    const state = () => page.evaluate(() => window.orvanthPage.showState);
+    // Paused, a move shows its moment's frame at once and the song waits at
+    // the next pass: the frame shown is the one before the moment told.
+    const shownPass = (s) => Math.round(s.seconds * 60);
+    before(async () => {
+        scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'orvanth-web-'));
+        server = await serve();
+        page = await openPage(browser, server.url + 'index.html#t=1:40');
+        await page.waitForFunction(() => window.orvanthPage.state === 'ready', { timeout: 60000 });
+        await page.click('#start');
+    });
+    after(async () => {
+        await page.close();
+        await server.close();
+        fs.rmSync(scratch, { recursive: true, force: true });
+    });
+
+    test('#t=1:40 starts the show at 1:40 once the start button is pressed', async () => {
+        await page.waitForFunction(() => {
+            const s = window.orvanthPage.showState;
+            return s && s.seconds >= 100;
+        }, { timeout: 60000 });
+        const s = await state();
+        assert.ok(s.seconds < 104, `at ${s.seconds} s`);
+        assert.equal(s.chapter, 'fractal pyramid');
+        assert.equal(await page.$eval('#time', (e) => e.textContent.split(' / ')[1]), '4:02');
+        const marks = await page.$$eval('.mark span', (spans) => spans.map((e) => e.textContent));
+        assert.deepEqual(marks, ['image plasma', 'sphere tube', 'flame panels', 'fractal pyramid', 'blue plasma',
+            'ring tube', 'end pictures']);
+    });
+
+    test('paused, a click on the timeline shows the native frame of that moment', async () => {
+        await page.keyboard.press('Space');
+        await page.waitForFunction(() => window.orvanthPage.showState.paused, { timeout: 10000 });
+        const r = await page.evaluate(() => {
+            const b = document.getElementById('track').getBoundingClientRect();
+            return { x: b.left, y: b.top, width: b.width, height: b.height };
+        });
+        const before = await state();
+        await page.mouse.click(r.x + r.width * 0.3, r.y + r.height / 2);
+        await page.waitForFunction((was) => window.orvanthPage.showState.seconds !== was, { timeout: 10000 },
+            before.seconds);
+        await sleep(300);  // the frame on the canvas
+        const s = await state();
+        assert.ok(s.paused);
+        assert.ok(Math.abs(s.seconds - 0.3 * s.length) < 1, `at ${s.seconds} s of ${s.length}`);
+        await expectCanvasIsPass(page, shownPass(s), scratch);
+    });
+
+    test('paused, the keys move too: 5 s on, the next chapter, the start', async () => {
+        const before = await state();
+        await page.keyboard.press('ArrowRight');
+        await page.waitForFunction((was) => window.orvanthPage.showState.seconds > was, { timeout: 10000 }, before.seconds);
+        await sleep(300);
+        let s = await state();
+        assert.ok(Math.abs(s.seconds - before.seconds - 5) < 0.05, `${before.seconds} s to ${s.seconds} s`);
+        await expectCanvasIsPass(page, shownPass(s), scratch);
+
+        await page.keyboard.press('PageDown');
+        await page.waitForFunction((was) => window.orvanthPage.showState.chapter !== was, { timeout: 10000 }, s.chapter);
+        s = await state();
+        assert.equal(s.chapter, 'fractal pyramid');  // from 0:77, in the flame panels
+        await page.keyboard.press('Home');
+        await page.waitForFunction(() => window.orvanthPage.showState.seconds < 0.1, { timeout: 10000 });
+        await page.keyboard.press('5');
+        await page.waitForFunction(() => window.orvanthPage.showState.seconds > 100, { timeout: 10000 });
+        await sleep(300);
+        s = await state();
+        await expectCanvasIsPass(page, shownPass(s), scratch);
+    });
+
+    test('the link button copies a link to the moment on screen; Space resumes', async () => {
+        await page.click('#copy-link');
+        const s = await state();
+        const link = await page.$eval('#copy-link', (b) => b.dataset.link);
+        assert.equal(link, server.url + 'index.html#t=' + Math.floor(s.seconds));
+        await page.focus('#canvas');
+        await page.keyboard.press('Space');
+        await page.waitForFunction((was) => !window.orvanthPage.showState.paused &&
+            window.orvanthPage.showState.seconds > was + 1, { timeout: 10000 }, s.seconds);
+        assert.deepEqual(page.pageErrors, []);
+    });
+});

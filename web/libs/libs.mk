@@ -60,11 +60,12 @@ $(LIBDIR)/libSDL2.a: $(SDL_OBJECTS)
 
 # ---- libopenmpt: the library's own list of sources (Makefile.am), less the
 # loaders of other formats, the packed containers, the sample-file importers
-# and the effect plugins; of its interfaces only the C++ one the show uses
-# (not the C one nor the extensions).
+# and the effect plugins; of its interfaces only those the show uses: the
+# C++ one and its extensions (the song's rows worked out with every channel
+# muted), not the C one.
 include $(HERE)openmpt_xm_only.mk
 OPENMPT_LISTED := $(shell sed -n 's/^MPT_FILES_\(COMMON\|SOUNDBASE\|SOUNDLIB\|SOUNDDSP\|SRC_MPT\|SRC_OPENMPT\) += \(.*\.cpp\)$$/\2/p' $(OPENMPT)/Makefile.am) \
-  libopenmpt/libopenmpt_cxx.cpp libopenmpt/libopenmpt_impl.cpp
+  libopenmpt/libopenmpt_cxx.cpp libopenmpt/libopenmpt_impl.cpp libopenmpt/libopenmpt_ext_impl.cpp
 OPENMPT_SOURCES := $(filter-out $(foreach s,$(OPENMPT_SKIP),%/$(s).cpp),$(OPENMPT_LISTED))
 OPENMPT_OBJECTS := $(patsubst %.cpp,$(OBJ)/openmpt/%.o,$(OPENMPT_SOURCES)) $(OBJ)/openmpt/openmpt_xm_only.o
 # What its configure script defines: the version texts, no external libraries.
