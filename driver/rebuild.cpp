@@ -28,38 +28,36 @@ uint64_t sampleOfPass(uint64_t pass)
 }
 
 // The song's position at every pass, up to the pass that reaches the end
-// marker or the last one before the song ends.
+// marker or the last one before the song ends, in one look at the song (a
+// show lasts minutes; an hour is more than any song here).
 bool measurePositions(sys::MusicModule* module)
 {
-    // The show lasts a few minutes: look at the passes in blocks until the
-    // end marker comes or the song stops moving.
-    constexpr size_t Block = 4096;
+    const uint64_t limit = 3600 * rateNumerator / rateDenominator;
+    std::vector<uint64_t> samples(limit);
+    for (uint64_t k = 0; k < limit; ++k)
+        samples[k] = sampleOfPass(k);
+    std::vector<sys::PlayStatus> found(limit);
+    if (!sys::musicPositionsAt(module, samples.data(), limit, found.data()))
+        return false;
     positions.clear();
-    std::vector<uint64_t> samples(Block);
-    std::vector<sys::PlayStatus> found(Block);
     uint32_t lastPosition = 0;
     uint64_t unchanged = 0;
-    for (uint64_t first = 0;; first += Block) {
-        for (size_t i = 0; i < Block; ++i)
-            samples[i] = sampleOfPass(first + i);
-        if (!sys::musicPositionsAt(module, samples.data(), Block, found.data()))
-            return false;
-        for (size_t i = 0; i < Block; ++i) {
-            const uint32_t position = found[i].order * 64 + found[i].row;
-            positions.push_back(position);
-            const TimelineEntry* entry = findTimelineEntry(position);
-            if (entry && !entry->scene)
-                return true;  // the end marker: the show ends in this pass
-            unchanged = position == lastPosition ? unchanged + 1 : 0;
-            lastPosition = position;
-            // A song that ends before the marker holds its last row: ten
-            // seconds without a new row is its end.
-            if (unchanged > 10 * rateNumerator / rateDenominator && !positions.empty()) {
-                positions.resize(positions.size() - unchanged);
-                return !positions.empty();
-            }
+    for (uint64_t k = 0; k < limit; ++k) {
+        const uint32_t position = found[k].order * 64 + found[k].row;
+        positions.push_back(position);
+        const TimelineEntry* entry = findTimelineEntry(position);
+        if (entry && !entry->scene)
+            return true;  // the end marker: the show ends in this pass
+        unchanged = position == lastPosition ? unchanged + 1 : 0;
+        lastPosition = position;
+        // A song that ends before the marker holds its last row: ten
+        // seconds without a new row is its end.
+        if (unchanged > 10 * rateNumerator / rateDenominator) {
+            positions.resize(positions.size() - unchanged);
+            return !positions.empty();
         }
     }
+    return true;
 }
 
 bool hasAdvance(const TimelineEntry* entry)
