@@ -4,12 +4,13 @@
 #     (one memcpy of a 614400-byte frame, timed in the same run);
 #   - the whole show at 60 passes a second, headless, through
 #     orvanth-render --bench (start-up excluded);
-#   - the peak memory of that headless show.
+#   - the peak memory of that headless show;
+#   - a move through the show, from the key to its frame, on one core.
 # Usage: bench/run.sh [BUILD_DIR]   (default: build)
 set -e
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
-cmake --build "$BUILD" -j"$(nproc)" --target orvanth-bench orvanth-render orvanth_data > /dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target orvanth-bench orvanth-render orvanth-seek-times orvanth_data > /dev/null
 
 echo "scene frames (steady state):"
 "$BUILD/orvanth-bench" --benchmark_min_time=0.5 --benchmark_format=csv 2>/dev/null |
@@ -31,3 +32,5 @@ if [ -x /usr/bin/time ]; then
 else
     echo "peak memory: /usr/bin/time is missing (Debian package time)"
 fi
+echo "moves through the show, on one core:"
+taskset -c 0 "$BUILD/orvanth-seek-times" "$BUILD/data" | sed 's/^/  /'

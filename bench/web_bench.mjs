@@ -9,6 +9,9 @@
 //   node bench/web_bench.mjs loop               handing control to the browser
 //       once a pass: the program's loop with Asyncify waits (as the show
 //       does) against the browser's main loop calling one pass
+//   node bench/web_bench.mjs seeks              the live page: from a key
+//       press to the first frame of its moment, for the costliest moments
+//       (orvanth-seek-times names them), and a pause and a resume
 import { spawnSync } from 'node:child_process';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -232,6 +235,58 @@ async function bytes() {
     }
 }
 
+// From a key to the first frame of its moment. The key is pressed in the
+// page (a keydown the program reads like the keyboard's); the time runs
+// from the keydown to the next frame presented after the program has
+// moved. The moments are those orvanth-seek-times finds costliest.
+async function seeks() {
+    const native = spawnSync(path.join(nativeDir, 'orvanth-seek-times'), [path.join(nativeDir, 'data')],
+        { encoding: 'utf8' });
+    const moments = [...native.stdout.matchAll(/^move to +([0-9.]+) s/gm)].map((m) => Number(m[1]));
+    const browser = await launch();
+    const server = await serve();
+    try {
+        const page = await openPage(browser, server.url + 'index.html');
+        await page.waitForFunction(() => window.orvanthPage.state === 'ready', { timeout: 60000 });
+        await page.click('#start');
+        await page.waitForFunction(() => window.orvanthPage.showState !== null, { timeout: 60000 });
+        // A move by the timeline (the key's way into the program too: one
+        // more key in its queue), timed to the frame that follows it.
+        const timeMove = (seconds) => page.evaluate((s) => new Promise((resolve) => {
+            const p = window.orvanthPage;
+            const start = performance.now();
+            const presents = p.presents;
+            p.moveTo(s);
+            const wait = () => {
+                const state = p.showState;
+                if (p.presents > presents + 1 && state && Math.abs(state.seconds - s) < 1)
+                    resolve(performance.now() - start);
+                else
+                    setTimeout(wait, 1);
+            };
+            wait();
+        }), seconds);
+        let worst = 0, where = 0;
+        console.log('the live page, a move to a moment until its frame is on the canvas:');
+        for (const moment of moments) {
+            let best = Infinity;
+            for (let run = 0; run < 3; ++run) {
+                best = Math.min(best, await timeMove(moment));
+                await sleep(300);
+            }
+            console.log(`  to ${moment.toFixed(3).padStart(8)} s: ${best.toFixed(1)} ms`);
+            if (best > worst) {
+                worst = best;
+                where = moment;
+            }
+        }
+        console.log(`  worst: ${worst.toFixed(1)} ms, to ${where.toFixed(3)} s (a frame at 60 Hz: 16.7 ms)`);
+    } finally {
+        await server.close();
+        await browser.close();
+    }
+}
+
 const [what, arg] = process.argv.slice(2);
 if (what === 'scenes')
     await scenes(Number(arg) || 8);
@@ -241,7 +296,9 @@ else if (what === 'bytes')
     await bytes();
 else if (what === 'loop')
     await loop();
+else if (what === 'seeks')
+    await seeks();
 else {
-    console.error('usage: node bench/web_bench.mjs scenes [SECONDS] | frames | bytes | loop');
+    console.error('usage: node bench/web_bench.mjs scenes [SECONDS] | frames | bytes | loop | seeks');
     process.exit(1);
 }

@@ -9,17 +9,19 @@
 #           loop with Asyncify waits (as the show does) against the
 #           browser's main loop calling one pass; the scenes' frame times
 #           and the rest of each animation-frame callback
-# Usage: bench/web_bench.sh [scenes|bytes|frames|loop ...]   (default: all four)
+#   seeks   the live page: a move to each of the costliest moments until
+#           its frame is on the canvas
+# Usage: bench/web_bench.sh [scenes|bytes|frames|loop|seeks ...]   (default: all five)
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/build-web.sh > /dev/null
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
-cmake --build build -j"$(nproc)" --target orvanth-scene-times orvanth_data > /dev/null
+cmake --build build -j"$(nproc)" --target orvanth-scene-times orvanth-seek-times orvanth_data > /dev/null
 cmake --build build-web/cmake -j"$(nproc)" --target orvanth-scene-times orvanth-loop-asyncify orvanth-loop-mainloop > /dev/null
 for p in orvanth-scene-times orvanth-loop-asyncify orvanth-loop-mainloop; do
     cp "build-web/cmake/$p.js" "build-web/cmake/$p.wasm" build-web/
 done
 ./tests/web/run.sh --install-only
-for what in ${*:-scenes bytes frames loop}; do
+for what in ${*:-scenes bytes frames loop seeks}; do
     node bench/web_bench.mjs "$what"
 done
