@@ -242,7 +242,8 @@ async function bytes() {
 async function seeks() {
     const native = spawnSync(path.join(nativeDir, 'orvanth-seek-times'), [path.join(nativeDir, 'data')],
         { encoding: 'utf8' });
-    const moments = [...native.stdout.matchAll(/^move to +([0-9.]+) s/gm)].map((m) => Number(m[1]));
+    // Not the last pass that draws: the show ends right after it.
+    const moments = [...native.stdout.matchAll(/^move to +([0-9.]+) s/gm)].map((m) => Number(m[1])).slice(0, -1);
     const browser = await launch();
     const server = await serve();
     try {
