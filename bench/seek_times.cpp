@@ -9,7 +9,8 @@
 // clean, and the last pass of each chapter), the time of what a key press
 // sets going before the next frame reaches the screen: the rebuild from the
 // latest clean point, the song moved there, the moment's own frame drawn.
-// Each is timed three times and the best kept; the worst of them is the
+// The clean points are listed first, as runs of passes. Each move is timed
+// three times and the best kept; the worst of them is the
 // figure that counts. Then a pause and a resume (the song moved back to the
 // moment shown) and a plain pass, for comparison. Run it on one core:
 //   taskset -c 0 build/orvanth-seek-times build/data
@@ -74,6 +75,18 @@ int main(int argc, char** argv)
     std::printf("moments of %llu passes worked out: %.1f ms\n", static_cast<unsigned long long>(showPasses()),
                 millisSince(prepareStart));
     controlsStart();
+    // The clean points, as runs of consecutive passes.
+    for (uint64_t k = 0; k < showPasses();) {
+        const bool clean = isCleanPass(k);
+        uint64_t end = k;
+        while (end + 1 < showPasses() && isCleanPass(end + 1) == clean)
+            ++end;
+        std::printf("%s passes %llu-%llu (MusicPosition %u-%u, %s to %s)\n", clean ? "clean    " : "not clean",
+                    static_cast<unsigned long long>(k + 1), static_cast<unsigned long long>(end + 1),
+                    passPosition(k), passPosition(end), showChapters()[chapterOf(k)].name,
+                    showChapters()[chapterOf(end)].name);
+        k = end + 1;
+    }
 
     // The costly moments: before each clean point that ends a stretch of
     // passes that are not, and each chapter's last pass.
