@@ -163,12 +163,15 @@ double songDurationSeconds(const Song& song)
     return song.module ? song.module->get_duration_seconds() : 0.0;
 }
 
-bool songPositionsAt(const char* fileName, const uint64_t* samples, size_t count, SongPosition* positions,
-                     std::string& error)
+bool songPositionsAt(const std::string& fileName, const uint64_t* samples, size_t count,
+                     sys::PlayStatus* positions)
 {
     std::vector<uint8_t> data;
-    if (!sys::readDataFile(fileName, data, &error))
+    std::string error;
+    if (!sys::readDataFile(fileName.c_str(), data, &error)) {
+        setMusicError(MusicErrorLoad, fileName + ": " + error);
         return false;
+    }
     try {
         std::ostringstream log;
         openmpt::module_ext module(data, log);
@@ -200,10 +203,10 @@ bool songPositionsAt(const char* fileName, const uint64_t* samples, size_t count
                 last.order = order < 0 ? 0 : static_cast<uint32_t>(order);
                 last.row = row < 0 ? 0 : static_cast<uint32_t>(row);
             }
-            positions[i] = last;
+            positions[i] = sys::PlayStatus{last.order, last.row};
         }
     } catch (const std::exception& e) {
-        error = std::string("libopenmpt cannot read it: ") + e.what();
+        setMusicError(MusicErrorLoad, fileName + ": libopenmpt cannot read it: " + e.what());
         return false;
     }
     return true;

@@ -51,8 +51,9 @@ double songDurationSeconds(const Song& song);
 // mixed with every channel muted, in one voice, without interpolation:
 // none of that changes when a row begins, and it mixes in a small fraction
 // of the time. False, with the reason, when the file cannot be read.
-bool songPositionsAt(const char* fileName, const uint64_t* samples, size_t count, SongPosition* positions,
-                     std::string& error);
+// On failure the player's error is set (setMusicError), naming the file.
+bool songPositionsAt(const std::string& fileName, const uint64_t* samples, size_t count,
+                     sys::PlayStatus* positions);
 // The playing song moved to a moment: libopenmpt's seek to the row that
 // holds it, then the rest of the row up to the moment mixed and dropped.
 void seekSong(Song& song, uint64_t sample);

@@ -585,15 +585,7 @@ bool musicPositionsAt(MusicModule* module, const uint64_t* samples, size_t count
         platform::setMusicError(platform::MusicErrorState, "no such module");
         return false;
     }
-    std::vector<platform::SongPosition> found(count);
-    std::string error;
-    if (!platform::songPositionsAt(songFileName.c_str(), samples, count, found.data(), error)) {
-        platform::setMusicError(platform::MusicErrorLoad, songFileName + ": " + error);
-        return false;
-    }
-    for (size_t i = 0; i < count; ++i)
-        positions[i] = PlayStatus{found[i].order, found[i].row};
-    return true;
+    return platform::songPositionsAt(songFileName, samples, count, positions);
 }
 
 uint64_t musicPlaySample()

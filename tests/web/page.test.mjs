@@ -53,6 +53,24 @@ function rgb565(r, g, b) {
     return (Math.round(r * 31 / 255) << 11) | (Math.round(g * 63 / 255) << 5) | Math.round(b * 31 / 255);
 }
 
+// How many pixels of a screenshot of the canvas (the band enlarged by
+// scale) differ from a dump's band, and the first of them.
+function differencesFromDump(shot, dump, scale) {
+    let wrong = 0, firstWrong = '';
+    for (let y = 0; y < 360 * scale; ++y) {
+        for (let x = 0; x < 640 * scale; ++x) {
+            const at = 4 * (y * shot.width + x);
+            const seen = rgb565(shot.rgba[at], shot.rgba[at + 1], shot.rgba[at + 2]);
+            // Dump pixels are blue, green, red, 0, each field shifted up.
+            const d = 4 * ((60 + Math.floor(y / scale)) * 640 + Math.floor(x / scale));
+            const want = ((dump[d + 2] >> 3) << 11) | ((dump[d + 1] >> 2) << 5) | (dump[d] >> 3);
+            if (seen !== want && wrong++ === 0)
+                firstWrong = `(${x}, ${y}): ${seen.toString(16)} instead of ${want.toString(16)}`;
+        }
+    }
+    return { wrong, firstWrong };
+}
+
 test('the canvas at a known pass is the native frame\'s band, enlarged by whole pixels and centred on black', async () => {
     // The fractal pyramid, well into its stretch: triangles, a picture and
     // depth over the whole band.
@@ -99,19 +117,7 @@ test('the canvas at a known pass is the native frame\'s band, enlarged by whole 
         const listFile = path.join(scratch, 'list.positions');
         fs.writeFileSync(listFile, list);
         renderNative(['--positions', listFile, '--dump', `${pass}:${dumpFile}`]);
-        const dump = fs.readFileSync(dumpFile);
-        let wrong = 0, firstWrong = '';
-        for (let y = 0; y < 360 * scale; ++y) {
-            for (let x = 0; x < 640 * scale; ++x) {
-                const at = 4 * (y * shot.width + x);
-                const seen = rgb565(shot.rgba[at], shot.rgba[at + 1], shot.rgba[at + 2]);
-                // Dump pixels are blue, green, red, 0, each field shifted up.
-                const d = 4 * ((60 + Math.floor(y / scale)) * 640 + Math.floor(x / scale));
-                const want = ((dump[d + 2] >> 3) << 11) | ((dump[d + 1] >> 2) << 5) | (dump[d] >> 3);
-                if (seen !== want && wrong++ === 0)
-                    firstWrong = `(${x}, ${y}): ${seen.toString(16)} instead of ${want.toString(16)}`;
-            }
-        }
+        const { wrong, firstWrong } = differencesFromDump(shot, fs.readFileSync(dumpFile), scale);
         assert.equal(wrong, 0, `${wrong} screenshot pixels differ from the native frame, first at ${firstWrong}`);
     } finally {
         fs.rmSync(scratch, { recursive: true, force: true });
@@ -327,18 +333,7 @@ async function expectCanvasIsPass(page, pass, scratch) {
     const dumpFile = path.join(scratch, `pass${pass}.dmp`);
     const start = Math.floor((pass - 1) * 1e6 / 60) / 1e6;
     renderNative(['--crc', '--start', start.toFixed(6), '--end', (start + 0.05).toFixed(6), '--dump', `${pass}:${dumpFile}`]);
-    const dump = fs.readFileSync(dumpFile);
-    let wrong = 0, firstWrong = '';
-    for (let y = 0; y < 360 * scale; ++y) {
-        for (let x = 0; x < 640 * scale; ++x) {
-            const at = 4 * (y * shot.width + x);
-            const seen = rgb565(shot.rgba[at], shot.rgba[at + 1], shot.rgba[at + 2]);
-            const d = 4 * ((60 + Math.floor(y / scale)) * 640 + Math.floor(x / scale));
-            const want = ((dump[d + 2] >> 3) << 11) | ((dump[d + 1] >> 2) << 5) | (dump[d] >> 3);
-            if (seen !== want && wrong++ === 0)
-                firstWrong = `(${x}, ${y}): ${seen.toString(16)} instead of ${want.toString(16)}`;
-        }
-    }
+    const { wrong, firstWrong } = differencesFromDump(shot, fs.readFileSync(dumpFile), scale);
     assert.equal(wrong, 0, `pass ${pass}: ${wrong} canvas pixels differ from the native frame, first at ${firstWrong}`);
 }
 
