@@ -297,10 +297,16 @@ protected:
     // The show's window, once it is mapped. SDL may put up a first window
     // and make it again for its OpenGL renderer: a window that is gone by
     // the time it is looked at is searched for again.
+    // A search that ends empty (the first window gone as it was found) is
+    // made again.
     static std::string showWindow(const VirtualScreen& screen)
     {
-        const std::string ids =
-            commandOutput(screen.x("timeout 30 xdotool search --sync --onlyvisible --name '^Orvanth$' 2>/dev/null"));
+        std::string ids;
+        VirtualScreen::waitUntil(seconds(30), [&] {
+            ids = commandOutput(
+                screen.x("timeout 10 xdotool search --sync --onlyvisible --name '^Orvanth$' 2>/dev/null"));
+            return !ids.empty();
+        });
         return ids.substr(0, ids.find('\n'));
     }
 
