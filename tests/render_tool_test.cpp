@@ -26,9 +26,9 @@ extern "C" {
 #include "support/archive_writer.h"
 #include "support/jpeg_writer.h"
 #include "support/scratch_dir.h"
-#include "tools/render/convert.h"
-#include "tools/render/frame_crc.h"
 #include "tools/assets/xm_writer.h"
+#include "tools/checksums/frame_crc.h"
+#include "tools/render/convert.h"
 #include "tools/render/options.h"
 
 namespace {

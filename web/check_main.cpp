@@ -16,8 +16,8 @@
 #include "driver/demo.h"
 #include "platform/platform.h"
 #include "platform/web_check.h"
-#include "tools/render/frame_crc.h"
-#include "tools/render/options.h"
+#include "tools/checksums/checksum_run.h"
+#include "tools/checksums/frame_crc.h"
 
 namespace {
 
@@ -30,11 +30,11 @@ void onPresent(const uint16_t* frame)
 {
     if (passes == 0)
         return;  // the loading screen
-    std::printf("%zu %u %s\n", passes, static_cast<unsigned>(passPosition), crcHex(frameCrc(frame)).c_str());
+    std::fputs(passLine(passes, passPosition, frameCrc(frame)).c_str(), stdout);
     if (passes >= positions.size())
         requestShowEnd();  // the loop ends after this pass (unless it ends already)
     if (showEnding() != ShowEnding::None) {
-        std::printf("%s %zu\n", showEnding() == ShowEnding::EndMarker ? "quit" : "end", passes);
+        std::fputs(endLine(showEnding() == ShowEnding::EndMarker, passes).c_str(), stdout);
         if (hold)
             webcheck::holdAfterPresent();
     }

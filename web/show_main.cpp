@@ -1,11 +1,11 @@
-// web_main.cpp - the show in a web page.
+// show_main.cpp - orvanth, the show in a web page (index.html).
 //
 // The same driver as on a desktop, on the SDL layer in its emscripten form
-// (web_sdl.cpp): the display draws into the page's canvas, the sound goes
-// out through Web Audio, the keys come from the page, and the host
-// (web_system.cpp) hands control to the browser at every present and
-// pause. The exit status goes to the page (its onExit), which explains a
-// failure on screen.
+// (platform/web_sdl.cpp): the display draws into the page's canvas, the
+// sound goes out through Web Audio, the keys come from the page, and the
+// host (platform/web_system.cpp) hands control to the browser at every
+// present and pause. The exit status goes to the page (its onExit), which
+// explains a failure on screen.
 #include <emscripten.h>
 
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // frame_crc.cpp - CRC-32 of a 640x480 RGB565 frame in little-endian byte order.
-#include "tools/render/frame_crc.h"
+#include "tools/checksums/frame_crc.h"
 
 #include <zlib.h>
 

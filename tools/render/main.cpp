@@ -29,8 +29,9 @@
 #include "platform/headless.h"
 #include "platform/os.h"
 #include "render/framebuffer.h"
+#include "tools/checksums/checksum_run.h"
+#include "tools/checksums/frame_crc.h"
 #include "tools/render/export.h"
-#include "tools/render/frame_crc.h"
 #include "tools/render/options.h"
 #include "tools/render/progress.h"
 
@@ -213,12 +214,8 @@ void onPresent(const uint16_t* frame)
         count = static_cast<size_t>(samplesBeforePass(n + 1, options.fps, SampleRate) - first);
         headless::renderSongAudio(audio.data(), count);
     }
-    if (options.crc) {
-        char line[64];
-        std::snprintf(line, sizeof line, "%llu %u %s\n", static_cast<unsigned long long>(passes),
-                      static_cast<unsigned>(passPosition), crcHex(frameCrc(frame)).c_str());
-        std::fputs(line, stdout);
-    }
+    if (options.crc)
+        std::fputs(passLine(passes, passPosition, frameCrc(frame)).c_str(), stdout);
     dumpPass(static_cast<uint32_t>(passes), frame);
     if (exporting && n >= firstExported)
         exportFrame(passes, frame, audio.data(), count);
@@ -462,7 +459,7 @@ int main(int argc, char** argv)
         return status;
 
     if (options.crc) {
-        std::printf("%s %llu\n", showEnding() == ShowEnding::EndMarker ? "quit" : "end", static_cast<unsigned long long>(passes));
+        std::fputs(endLine(showEnding() == ShowEnding::EndMarker, passes).c_str(), stdout);
     } else if (options.bench) {
         const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(passesEnd - passesStart).count();
         std::printf("passes %llu ms %lld crc %s\n", static_cast<unsigned long long>(passes), ms,

@@ -1,4 +1,4 @@
-// options.cpp - parsing the renderer's command line, positions and times.
+// options.cpp - parsing the renderer's command line and times.
 #include "tools/render/options.h"
 
 #include <cstdlib>
@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "render/framebuffer.h"
+#include "tools/checksums/checksum_run.h"
 
 namespace {
 
@@ -22,22 +23,6 @@ bool isDigits(const std::string& s)
     return true;
 }
 
-// Unsigned decimal without sign or spaces, at most max.
-bool parseUnsigned(const std::string& s, uint64_t max, uint64_t& value)
-{
-    if (!isDigits(s))
-        return false;
-    uint64_t v = 0;
-    for (char c : s) {
-        const uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (v > (max - digit) / 10)
-            return false;
-        v = v * 10 + digit;
-    }
-    value = v;
-    return true;
-}
-
 // "123" or "123.456" as an exact fraction value / 10^digits (at most 6 digits after the point).
 bool parseDecimal(const std::string& s, uint64_t max, uint64_t& value, uint64_t& scale)
 {
@@ -47,23 +32,13 @@ bool parseDecimal(const std::string& s, uint64_t max, uint64_t& value, uint64_t&
     if (!isDigits(whole) || (dot != std::string::npos && !isDigits(fraction)) || fraction.size() > 6)
         return false;
     uint64_t w = 0, f = 0;
-    if (!parseUnsigned(whole, max, w) || (!fraction.empty() && !parseUnsigned(fraction, 999999, f)))
+    if (!parseUnsignedDecimal(whole, max, w) || (!fraction.empty() && !parseUnsignedDecimal(fraction, 999999, f)))
         return false;
     scale = 1;
     for (size_t i = 0; i < fraction.size(); ++i)
         scale *= 10;
     value = w * scale + f;
     return true;
-}
-
-std::string trimmed(const std::string& s)
-{
-    const char* space = " \t\r\n\v\f";
-    const size_t first = s.find_first_not_of(space);
-    if (first == std::string::npos)
-        return std::string();
-    const size_t last = s.find_last_not_of(space);
-    return s.substr(first, last - first + 1);
 }
 
 // The extension after the last dot, in lower case.
@@ -114,38 +89,13 @@ const char* renderUsage()
            "  --help            this text\n";
 }
 
-bool parsePositions(const std::string& text, std::vector<uint32_t>& positions, std::string& error)
-{
-    positions.clear();
-    size_t lineStart = 0;
-    int lineNumber = 0;
-    while (lineStart < text.size()) {
-        size_t lineEnd = text.find('\n', lineStart);
-        if (lineEnd == std::string::npos)
-            lineEnd = text.size();
-        ++lineNumber;
-        const std::string line = trimmed(text.substr(lineStart, lineEnd - lineStart));
-        lineStart = lineEnd + 1;
-        if (line.empty())
-            continue;
-        uint64_t value;
-        if (!parseUnsigned(line, 0xFFFFFFFFu, value)) {
-            error = "line " + std::to_string(lineNumber) + ": '" + line +
-                    "' is not an unsigned decimal number below 2^32";
-            return false;
-        }
-        positions.push_back(static_cast<uint32_t>(value));
-    }
-    return true;
-}
-
 bool parseTime(const std::string& text, int64_t& micros)
 {
     const size_t colon = text.find(':');
     uint64_t minutes = 0;
     std::string secondsText = text;
     if (colon != std::string::npos) {
-        if (!parseUnsigned(text.substr(0, colon), 1000000, minutes))
+        if (!parseUnsignedDecimal(text.substr(0, colon), 1000000, minutes))
             return false;
         secondsText = text.substr(colon + 1);
         // m:ss: two digits of seconds below 60.
@@ -166,8 +116,8 @@ bool parseFrameRate(const std::string& text, FrameRate& rate)
     uint64_t numerator, denominator;
     const size_t slash = text.find('/');
     if (slash != std::string::npos) {
-        if (!parseUnsigned(text.substr(0, slash), 10000000, numerator) ||
-            !parseUnsigned(text.substr(slash + 1), 10000000, denominator))
+        if (!parseUnsignedDecimal(text.substr(0, slash), 10000000, numerator) ||
+            !parseUnsignedDecimal(text.substr(slash + 1), 10000000, denominator))
             return false;
     } else if (!parseDecimal(text, 100000, numerator, denominator)) {
         return false;
@@ -290,7 +240,7 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& o, std::string& er
             if (!takeValue(v))
                 return false;
             uint64_t n;
-            if (!parseUnsigned(v, 8, n) || n == 0) {
+            if (!parseUnsignedDecimal(v, 8, n) || n == 0) {
                 error = "--scale wants a whole number from 1 to 8, not '" + v + "'";
                 return false;
             }
@@ -308,7 +258,7 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& o, std::string& er
             if (!takeValue(v))
                 return false;
             uint64_t n;
-            if (!parseUnsigned(v, 0xFFFFFFFFu, n) || n == 0) {
+            if (!parseUnsignedDecimal(v, 0xFFFFFFFFu, n) || n == 0) {
                 error = "--every wants a whole number of at least 1, not '" + v + "'";
                 return false;
             }
@@ -335,7 +285,7 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& o, std::string& er
             const size_t colon = v.find(':');
             uint64_t pass;
             if (colon == std::string::npos || colon + 1 >= v.size() ||
-                !parseUnsigned(v.substr(0, colon), 0xFFFFFFFFu, pass)) {
+                !parseUnsignedDecimal(v.substr(0, colon), 0xFFFFFFFFu, pass)) {
                 error = "--dump wants PASS:FILE (for example 0:start.dmp), not '" + v + "'";
                 return false;
             }

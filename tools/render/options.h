@@ -1,9 +1,10 @@
-// options.h - the offline renderer's command line, positions lists and times.
+// options.h - the offline renderer's command line and times.
 //
 // Everything the renderer is told comes through here: which outputs to
 // write, the frame clock, the part of the show to export, and, for checksum
-// runs, the list of song positions that replaces the song. The parsers only
-// read text and report what is wrong with it; nothing here opens a file.
+// runs, the file of song positions that replaces the song (read as
+// tools/checksums says). The parsers only read text and report what is
+// wrong with it; nothing here opens a file.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -66,10 +67,6 @@ int viewRows(View view);
 
 // False with a message naming the faulty option.
 bool parseRenderOptions(int argc, char** argv, RenderOptions& options, std::string& error);
-
-// One unsigned decimal number per line; blank lines (white space only) are
-// skipped. False with "line N: ..." for the first line that is not a number.
-bool parsePositions(const std::string& text, std::vector<uint32_t>& positions, std::string& error);
 
 // Seconds ("75", "1.5") or minutes and seconds ("1:15", "1:15.25"), to the microsecond.
 bool parseTime(const std::string& text, int64_t& micros);
