@@ -159,148 +159,185 @@ uint64_t passAtOrAfterSample(uint64_t sample, const FrameRate& rate, uint64_t sa
     return static_cast<uint64_t>((product + divisor - 1) / divisor);
 }
 
-bool parseRenderOptions(int argc, char** argv, RenderOptions& o, std::string& error)
-{
-    for (int i = 1; i < argc; ++i) {
-        std::string name = argv[i];
-        std::string value;
-        bool hasValue = false;
-        const size_t equals = name.find('=');
-        if (name.compare(0, 2, "--") == 0 && equals != std::string::npos) {
-            value = name.substr(equals + 1);
-            name = name.substr(0, equals);
-            hasValue = true;
-        }
-        auto takeValue = [&](std::string& into) {
-            if (!hasValue) {
-                if (i + 1 >= argc) {
-                    error = "option " + name + " needs a value";
-                    return false;
-                }
-                value = argv[++i];
-            }
-            into = value;
-            return true;
-        };
-        auto noValue = [&]() {
-            if (hasValue) {
-                error = "option " + name + " takes no value";
-                return false;
-            }
-            return true;
-        };
-        // Switches and options whose value is taken as it is.
-        const struct {
-            const char* name;
-            bool* flag;
-        } switches[] = {{"--help", &o.help}, {"-h", &o.help}, {"--crc", &o.crc}, {"--bench", &o.bench},
-                        {"--quiet", &o.quiet}};
-        const struct {
-            const char* name;
-            std::string* value;
-        } texts[] = {{"--positions", &o.positionsFile}, {"--data", &o.dataDir}, {"--out", &o.out},
-                     {"--frames", &o.framesDir}, {"--raw", &o.raw}};
-        bool* flag = nullptr;
-        std::string* text = nullptr;
-        for (const auto& s : switches)
-            if (name == s.name)
-                flag = s.flag;
-        for (const auto& t : texts)
-            if (name == t.name)
-                text = t.value;
-        std::string v;
-        if (flag) {
-            if (!noValue())
-                return false;
-            *flag = true;
-        } else if (text) {
-            if (!takeValue(*text))
-                return false;
-        } else if (name == "--preset") {
-            if (!takeValue(v))
-                return false;
-            bool known = false;
-            for (const char* p : X264Presets)
-                known = known || v == p;
-            if (!known) {
-                error = "unknown x264 preset '" + v + "' (ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, veryslow, placebo)";
-                return false;
-            }
-            o.preset = v;
-        } else if (name == "--crf") {
-            if (!takeValue(v))
-                return false;
-            uint64_t q, s;
-            if (!parseDecimal(v, 51, q, s) || q > 51 * s) {
-                error = "--crf wants a number from 0 to 51, not '" + v + "'";
-                return false;
-            }
-            o.crf = v;
-        } else if (name == "--scale") {
-            if (!takeValue(v))
-                return false;
-            uint64_t n;
-            if (!parseUnsignedDecimal(v, 8, n) || n == 0) {
-                error = "--scale wants a whole number from 1 to 8, not '" + v + "'";
-                return false;
-            }
-            o.scale = static_cast<int>(n);
-        } else if (name == "--view") {
-            if (!takeValue(v))
-                return false;
-            if (v != "frame" && v != "band") {
-                error = "--view wants frame (the whole 640x480) or band (rows 60-419, 640x360), not '" + v + "'";
-                return false;
-            }
-            o.view = v == "band" ? View::Band : View::Frame;
-            o.viewGiven = true;
-        } else if (name == "--every") {
-            if (!takeValue(v))
-                return false;
-            uint64_t n;
-            if (!parseUnsignedDecimal(v, 0xFFFFFFFFu, n) || n == 0) {
-                error = "--every wants a whole number of at least 1, not '" + v + "'";
-                return false;
-            }
-            o.every = static_cast<uint32_t>(n);
-        } else if (name == "--fps") {
-            if (!takeValue(v))
-                return false;
-            if (!parseFrameRate(v, o.fps)) {
-                error = "--fps wants a rate such as 60, 29.97 or 60000/1001 (0.1 to 1000), not '" + v + "'";
-                return false;
-            }
-        } else if (name == "--start" || name == "--end") {
-            if (!takeValue(v))
-                return false;
-            int64_t t;
-            if (!parseTime(v, t)) {
-                error = name + " wants seconds (90, 1.5) or m:ss (1:30), not '" + v + "'";
-                return false;
-            }
-            (name == "--start" ? o.startMicros : o.endMicros) = t;
-        } else if (name == "--dump") {
-            if (!takeValue(v))
-                return false;
-            const size_t colon = v.find(':');
-            uint64_t pass;
-            if (colon == std::string::npos || colon + 1 >= v.size() ||
-                !parseUnsignedDecimal(v.substr(0, colon), 0xFFFFFFFFu, pass)) {
-                error = "--dump wants PASS:FILE (for example 0:start.dmp), not '" + v + "'";
-                return false;
-            }
-            o.dumps.push_back(DumpRequest{static_cast<uint32_t>(pass), v.substr(colon + 1)});
-        } else if (name.compare(0, 1, "-") == 0) {
-            error = "unknown option '" + name + "' (see --help)";
-            return false;
-        } else {
-            error = "unexpected argument '" + name + "' (see --help)";
-            return false;
-        }
-    }
-    if (o.help)
-        return true;
+namespace {
 
+// The value of an option, checked and stored; false with the message.
+using ValueParser = bool (*)(const std::string& name, const std::string& value, RenderOptions& o,
+                             std::string& error);
+
+// Options whose value is taken as it is.
+template <std::string RenderOptions::*Field>
+bool takeText(const std::string&, const std::string& value, RenderOptions& o, std::string&)
+{
+    o.*Field = value;
+    return true;
+}
+
+bool takePreset(const std::string&, const std::string& v, RenderOptions& o, std::string& error)
+{
+    bool known = false;
+    for (const char* p : X264Presets)
+        known = known || v == p;
+    if (!known) {
+        error = "unknown x264 preset '" + v + "' (ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, veryslow, placebo)";
+        return false;
+    }
+    o.preset = v;
+    return true;
+}
+
+bool takeCrf(const std::string&, const std::string& v, RenderOptions& o, std::string& error)
+{
+    uint64_t q, s;
+    if (!parseDecimal(v, 51, q, s) || q > 51 * s) {
+        error = "--crf wants a number from 0 to 51, not '" + v + "'";
+        return false;
+    }
+    o.crf = v;
+    return true;
+}
+
+bool takeScale(const std::string&, const std::string& v, RenderOptions& o, std::string& error)
+{
+    uint64_t n;
+    if (!parseUnsignedDecimal(v, 8, n) || n == 0) {
+        error = "--scale wants a whole number from 1 to 8, not '" + v + "'";
+        return false;
+    }
+    o.scale = static_cast<int>(n);
+    return true;
+}
+
+bool takeView(const std::string&, const std::string& v, RenderOptions& o, std::string& error)
+{
+    if (v != "frame" && v != "band") {
+        error = "--view wants frame (the whole 640x480) or band (rows 60-419, 640x360), not '" + v + "'";
+        return false;
+    }
+    o.view = v == "band" ? View::Band : View::Frame;
+    o.viewGiven = true;
+    return true;
+}
+
+bool takeEvery(const std::string&, const std::string& v, RenderOptions& o, std::string& error)
+{
+    uint64_t n;
+    if (!parseUnsignedDecimal(v, 0xFFFFFFFFu, n) || n == 0) {
+        error = "--every wants a whole number of at least 1, not '" + v + "'";
+        return false;
+    }
+    o.every = static_cast<uint32_t>(n);
+    return true;
+}
+
+bool takeFps(const std::string&, const std::string& v, RenderOptions& o, std::string& error)
+{
+    if (!parseFrameRate(v, o.fps)) {
+        error = "--fps wants a rate such as 60, 29.97 or 60000/1001 (0.1 to 1000), not '" + v + "'";
+        return false;
+    }
+    return true;
+}
+
+// --start and --end.
+bool takeMoment(const std::string& name, const std::string& v, RenderOptions& o, std::string& error)
+{
+    int64_t t;
+    if (!parseTime(v, t)) {
+        error = name + " wants seconds (90, 1.5) or m:ss (1:30), not '" + v + "'";
+        return false;
+    }
+    (name == "--start" ? o.startMicros : o.endMicros) = t;
+    return true;
+}
+
+bool takeDump(const std::string&, const std::string& v, RenderOptions& o, std::string& error)
+{
+    const size_t colon = v.find(':');
+    uint64_t pass;
+    if (colon == std::string::npos || colon + 1 >= v.size() ||
+        !parseUnsignedDecimal(v.substr(0, colon), 0xFFFFFFFFu, pass)) {
+        error = "--dump wants PASS:FILE (for example 0:start.dmp), not '" + v + "'";
+        return false;
+    }
+    o.dumps.push_back(DumpRequest{static_cast<uint32_t>(pass), v.substr(colon + 1)});
+    return true;
+}
+
+const struct {
+    const char* name;
+    bool RenderOptions::*flag;
+} Switches[] = {{"--help", &RenderOptions::help},
+                {"-h", &RenderOptions::help},
+                {"--crc", &RenderOptions::crc},
+                {"--bench", &RenderOptions::bench},
+                {"--quiet", &RenderOptions::quiet}};
+
+const struct {
+    const char* name;
+    ValueParser take;
+} ValuedOptions[] = {
+    {"--positions", takeText<&RenderOptions::positionsFile>},
+    {"--data", takeText<&RenderOptions::dataDir>},
+    {"--out", takeText<&RenderOptions::out>},
+    {"--frames", takeText<&RenderOptions::framesDir>},
+    {"--raw", takeText<&RenderOptions::raw>},
+    {"--preset", takePreset},
+    {"--crf", takeCrf},
+    {"--scale", takeScale},
+    {"--view", takeView},
+    {"--every", takeEvery},
+    {"--fps", takeFps},
+    {"--start", takeMoment},
+    {"--end", takeMoment},
+    {"--dump", takeDump},
+};
+
+// Argument i ("--name", "--name=value" or "--name value", which takes the
+// next argument too), into the options.
+bool takeArgument(int argc, char** argv, int& i, RenderOptions& o, std::string& error)
+{
+    std::string name = argv[i];
+    std::string value;
+    bool hasValue = false;
+    const size_t equals = name.find('=');
+    if (name.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+        value = name.substr(equals + 1);
+        name = name.substr(0, equals);
+        hasValue = true;
+    }
+    for (const auto& s : Switches) {
+        if (name != s.name)
+            continue;
+        if (hasValue) {
+            error = "option " + name + " takes no value";
+            return false;
+        }
+        o.*s.flag = true;
+        return true;
+    }
+    for (const auto& v : ValuedOptions) {
+        if (name != v.name)
+            continue;
+        if (!hasValue) {
+            if (i + 1 >= argc) {
+                error = "option " + name + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        return v.take(name, value, o, error);
+    }
+    if (name.compare(0, 1, "-") == 0)
+        error = "unknown option '" + name + "' (see --help)";
+    else
+        error = "unexpected argument '" + name + "' (see --help)";
+    return false;
+}
+
+// The options that cannot go together, or that leave nothing to do.
+bool checkCombination(const RenderOptions& o, std::string& error)
+{
     const bool exporting = !o.out.empty() || !o.framesDir.empty() || !o.raw.empty();
     if (!exporting && !o.crc && !o.bench && o.dumps.empty()) {
         error = "nothing to do: give --out FILE, --frames DIR, --crc, --bench or --dump (see --help)";
@@ -332,6 +369,16 @@ bool parseRenderOptions(int argc, char** argv, RenderOptions& o, std::string& er
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool parseRenderOptions(int argc, char** argv, RenderOptions& o, std::string& error)
+{
+    for (int i = 1; i < argc; ++i)
+        if (!takeArgument(argc, argv, i, o, error))
+            return false;
+    return o.help || checkCombination(o, error);
 }
 
 OutputLook videoLook(const RenderOptions& o)
