@@ -19,6 +19,7 @@ extern "C" {
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -481,57 +482,54 @@ void releaseAll()
     }
 }
 
-}  // namespace
-
-bool exportOpen(const ExportSettings& s, std::string& error)
+bool openRawFile(std::string& error)
 {
-    settings = s;
-    videoWidth = ScreenWidth * settings.video.scale;
-    videoHeight = viewRows(settings.video.view) * settings.video.scale;
-    pngWidth = ScreenWidth * settings.pictures.scale;
-    pngHeight = viewRows(settings.pictures.view) * settings.pictures.scale;
-    av_log_set_level(AV_LOG_ERROR);
-
-    if (!settings.rawFile.empty()) {
-        rawStream = settings.rawFile == "-" ? stdout : sys::openFile(settings.rawFile.c_str(), "wb");
-        if (!rawStream) {
-            error = "cannot write " + settings.rawFile + ": " + std::strerror(errno);
-            return false;
-        }
+    rawStream = settings.rawFile == "-" ? stdout : sys::openFile(settings.rawFile.c_str(), "wb");
+    if (!rawStream) {
+        error = "cannot write " + settings.rawFile + ": " + std::strerror(errno);
+        return false;
     }
-    if (!settings.videoFile.empty()) {
-        const std::string& name = settings.videoFile;
-        lossless = name.size() >= 4 && (name.compare(name.size() - 4, 4, ".mkv") == 0 ||
-                                        name.compare(name.size() - 4, 4, ".MKV") == 0);
-        int r = avformat_alloc_output_context2(&container, nullptr, lossless ? "matroska" : "mp4", name.c_str());
-        if (r < 0) {
-            error = "cannot set up " + name + ": " + avError(r);
-            releaseAll();
-            return false;
-        }
-        r = avio_open(&container->pb, name.c_str(), AVIO_FLAG_WRITE);
-        if (r < 0) {
-            error = "cannot write " + name + ": " + avError(r);
-            releaseAll();
-            return false;
-        }
-        packet = av_packet_alloc();
-        if (!openVideo(error) || !openAudio(error)) {
-            releaseAll();
-            platform::removeFile(name);
-            return false;
-        }
-        r = avformat_write_header(container, nullptr);
-        if (r < 0) {
-            error = "cannot write " + name + ": " + avError(r);
-            releaseAll();
-            platform::removeFile(name);
-            return false;
-        }
-    }
+    return true;
+}
 
-    const size_t audioPerFrame = static_cast<size_t>(
-        samplesBeforePass(1, settings.fps, SampleRate) + 1);
+// The container and both encoders, the header written; on failure nothing
+// stays open and a file begun is removed.
+bool openVideoFile(std::string& error)
+{
+    const std::string& name = settings.videoFile;
+    lossless = name.size() >= 4 &&
+               (name.compare(name.size() - 4, 4, ".mkv") == 0 || name.compare(name.size() - 4, 4, ".MKV") == 0);
+    int r = avformat_alloc_output_context2(&container, nullptr, lossless ? "matroska" : "mp4", name.c_str());
+    if (r < 0) {
+        error = "cannot set up " + name + ": " + avError(r);
+        releaseAll();
+        return false;
+    }
+    r = avio_open(&container->pb, name.c_str(), AVIO_FLAG_WRITE);
+    if (r < 0) {
+        error = "cannot write " + name + ": " + avError(r);
+        releaseAll();
+        return false;
+    }
+    packet = av_packet_alloc();
+    if (!openVideo(error) || !openAudio(error)) {
+        releaseAll();
+        platform::removeFile(name);
+        return false;
+    }
+    r = avformat_write_header(container, nullptr);
+    if (r < 0) {
+        error = "cannot write " + name + ": " + avError(r);
+        releaseAll();
+        platform::removeFile(name);
+        return false;
+    }
+    return true;
+}
+
+bool allocateSlots(std::string& error)
+{
+    const size_t audioPerFrame = static_cast<size_t>(samplesBeforePass(1, settings.fps, SampleRate) + 1);
     for (int i = 0; i < SlotCount; ++i) {
         Slot& slot = slots[i];
         slot.pixels.assign(ScreenPixels, 0);
@@ -549,11 +547,50 @@ bool exportOpen(const ExportSettings& s, std::string& error)
         }
         freeSlots.push_back(i);
     }
+    return true;
+}
+
+// The outputs are open from exportOpen to exportClose. A fatal sound error
+// ends the program from inside the driver (std::exit): the encoders are
+// still stopped and the files closed then, and a video without a frame is
+// removed.
+bool outputsOpen = false;
+
+void closeAtExit()
+{
+    if (!outputsOpen)
+        return;
+    std::string error;
+    exportClose(error);
+    if (framesWritten == 0 && !settings.videoFile.empty())
+        platform::removeFile(settings.videoFile);
+}
+
+}  // namespace
+
+bool exportOpen(const ExportSettings& s, std::string& error)
+{
+    settings = s;
+    videoWidth = ScreenWidth * settings.video.scale;
+    videoHeight = viewRows(settings.video.view) * settings.video.scale;
+    pngWidth = ScreenWidth * settings.pictures.scale;
+    pngHeight = viewRows(settings.pictures.view) * settings.pictures.scale;
+    av_log_set_level(AV_LOG_ERROR);
+
+    if (!settings.rawFile.empty() && !openRawFile(error))
+        return false;
+    if (!settings.videoFile.empty() && !openVideoFile(error))
+        return false;
+    if (!allocateSlots(error))
+        return false;
     closing = false;
     const int count = workerCount();
     for (int i = 0; i < count; ++i)
         workers.emplace_back(workerLoop);
     writer = std::thread(writerLoop);
+    static const bool closedAtExit = std::atexit(closeAtExit) == 0;
+    (void)closedAtExit;
+    outputsOpen = true;
     return true;
 }
 
@@ -588,6 +625,7 @@ uint64_t exportFramesWritten() { return framesWritten; }
 
 bool exportClose(std::string& error)
 {
+    outputsOpen = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         closing = true;

@@ -10,11 +10,17 @@
 // starts later starts the driver there: the show's state at that moment is
 // rebuilt from the latest clean point (driver/rebuild.h) and the song moved
 // to it, so that the passes before it are neither mixed nor all drawn.
+//
+// A run goes through four phases, top to bottom in main: the options (the
+// command line read), the plan (the positions or the song, the data, the
+// clip's range of passes, the dumps and the outputs opened), the run (the
+// driver's passes, each looked at as it is presented) and the finish (the
+// outputs closed, what was not done reported, the last line). Everything a
+// run knows is one RenderRun, handed from phase to phase.
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -23,8 +29,8 @@
 
 #include "driver/archive.h"
 #include "driver/demo.h"
-#include "driver/texts.h"
 #include "driver/dump.h"
+#include "driver/texts.h"
 #include "driver/timeline.h"
 #include "platform/headless.h"
 #include "platform/os.h"
@@ -39,9 +45,9 @@ namespace {
 
 constexpr uint64_t SampleRate = sys::SongSampleRate;
 
-RenderOptions options;
-std::vector<uint32_t> positions;  // checksum runs: one per pass
-bool songMode = false;
+// Set by Ctrl+C. A signal handler may touch nothing but such a flag, so
+// this one value lives outside the run.
+volatile std::sig_atomic_t interrupted = 0;
 
 struct OpenDump {
     uint32_t pass;
@@ -49,29 +55,62 @@ struct OpenDump {
     FILE* stream;
     bool written;
 };
-std::vector<OpenDump> dumps;
 
-uint64_t passes = 0;           // passes begun (the current one included)
-uint32_t passPosition = 0;
-bool failed = false;           // a write went wrong: stop after this pass
-volatile std::sig_atomic_t interrupted = 0;
+struct RenderRun {
+    // The options.
+    std::string program;  // the name the driver is started with
+    RenderOptions options;
 
-bool exporting = false;
-bool showProgress = false;
-uint64_t firstExported = 0;    // pass index n (moment n / fps) of the clip's first frame
-uint64_t endPass = UINT64_MAX; // first pass index not run
-uint64_t songEndSample = UINT64_MAX;
-const char* sceneName = "";
+    // The plan.
+    std::vector<uint32_t> positions;  // checksum runs: one per pass; empty: the song clock
+    bool songMode = false;
+    std::string dataPlace;             // " in DIR" when --data names the data, for messages
+    uint64_t firstExported = 0;        // pass index n (moment n / fps) of the clip's first frame
+    uint64_t endPass = UINT64_MAX;     // first pass index not run
+    uint64_t expectedPasses = UINT64_MAX;  // the whole run, where the song tells
+    uint64_t songEndSample = UINT64_MAX;
+    std::vector<OpenDump> dumps;
+    bool exporting = false;
+    bool showProgress = false;
 
-std::vector<int16_t> audio;    // this frame's samples, interleaved stereo
-std::chrono::steady_clock::time_point passesStart;
-std::chrono::steady_clock::time_point passesEnd;
-uint32_t lastCrc = 0;
+    // The run.
+    uint64_t passes = 0;  // passes begun (the current one included)
+    uint32_t passPosition = 0;
+    bool failed = false;  // a write went wrong: stop after this pass
+    const char* sceneName = "";
+    std::vector<int16_t> audio;  // this frame's samples, interleaved stereo
+    std::chrono::steady_clock::time_point passesStart;
+    std::chrono::steady_clock::time_point passesEnd;
+    uint32_t lastCrc = 0;
+    int showStatus = 0;  // demoMain's
+};
 
 void fail(const std::string& message)
 {
     std::fprintf(stderr, "orvanth-render: %s\n", message.c_str());
 }
+
+// ---- Options ------------------------------------------------------------------
+
+// The command line in UTF-8, whatever the system's own form, read into the
+// run's options. False with the message given.
+bool readOptions(int argc, char** argv, RenderRun& run)
+{
+    std::vector<std::string> arguments = platform::programArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(&argument[0]);
+    pointers.push_back(nullptr);
+    run.program = arguments.empty() ? std::string("orvanth-render") : arguments[0];
+    std::string error;
+    if (!parseRenderOptions(static_cast<int>(arguments.size()), pointers.data(), run.options, error)) {
+        fail(error);
+        return false;
+    }
+    return true;
+}
+
+// ---- Plan ---------------------------------------------------------------------
 
 bool readFile(const std::string& name, std::string& text)
 {
@@ -87,34 +126,55 @@ bool readFile(const std::string& name, std::string& text)
     return ok;
 }
 
-void dumpPass(uint32_t pass, const uint16_t* frame)
+// The positions of a checksum run, when a file is given; without one the
+// run takes the song's clock.
+bool planPositions(RenderRun& run)
 {
-    for (OpenDump& d : dumps) {
-        if (d.pass != pass || d.written)
-            continue;
-        d.written = true;
-        if (!writeDump(d.stream, frame)) {
-            fail("cannot write " + d.file + ": " + std::strerror(errno));
-            failed = true;
+    const std::string& file = run.options.positionsFile;
+    if (!file.empty()) {
+        std::string text, error;
+        if (!readFile(file, text)) {
+            fail("cannot read " + file + ": " + std::strerror(errno));
+            return false;
+        }
+        if (!parsePositions(text, run.positions, error)) {
+            fail(file + ": " + error);
+            return false;
+        }
+        if (run.positions.empty()) {
+            fail(file + ": no positions in the file");
+            return false;
         }
     }
+    run.songMode = run.positions.empty();
+    return true;
 }
 
-void onInterrupt(int)
+// The data directory, when given, and the song there, when the run plays it.
+bool planData(RenderRun& run)
 {
-    interrupted = 1;
-    // A second Ctrl+C ends the program at once.
-    std::signal(SIGINT, SIG_DFL);
-}
-
-// The driver's console and standard-output texts (the banner, the
-// frame-rate report and so on) mean nothing for an offline run; only a
-// sound-system failure is passed on, to standard error, so that standard
-// output carries nothing but the results.
-void onDriverText(DriverText kind, const char* text)
-{
-    if (kind == DriverText::SoundError)
-        std::fprintf(stderr, "orvanth-render: music player: %s\n", text);
+    const std::string& dataDir = run.options.dataDir;
+    if (!dataDir.empty()) {
+        std::error_code unusable;
+        if (!std::filesystem::is_directory(std::filesystem::u8path(dataDir), unusable)) {
+            fail("cannot use the data directory " + dataDir + ": " +
+                 (unusable ? unusable.message() : std::string(std::strerror(ENOTDIR))));
+            return false;
+        }
+        sys::setDataDirectory(dataDir.c_str());
+    }
+    // Without --data the reason names every place looked in.
+    run.dataPlace = dataDir.empty() ? std::string() : " in " + dataDir;
+    if (run.songMode) {
+        std::vector<uint8_t> song;
+        std::string error;
+        if (!sys::readDataFile(SongFileName, song, &error)) {
+            fail(std::string("cannot open the song \"") + SongFileName + "\"" + run.dataPlace + ": " + error +
+                 " (--data DIR names the data directory)");
+            return false;
+        }
+    }
+    return true;
 }
 
 // The first position of the timeline's end range.
@@ -133,22 +193,23 @@ uint32_t endMarkerPosition()
 // pass that reaches the timeline's end marker, or after the last pass
 // before the song's end. False when the file is no module (the driver then
 // reports the player's own message).
-bool measureShow(uint64_t& showPasses)
+bool measureShow(RenderRun& run)
 {
     double duration = 0, markerTime = -1;
     std::string error;
     const uint32_t marker = endMarkerPosition();
     if (!headless::probeSongFile(SongFileName, marker / 64, marker % 64, duration, markerTime, error))
         return false;
-    showPasses = UINT64_MAX;
+    const FrameRate& fps = run.options.fps;
+    run.expectedPasses = UINT64_MAX;
     if (duration > 0) {
-        songEndSample = static_cast<uint64_t>(duration * SampleRate + 0.5);
-        showPasses = passAtOrAfterSample(songEndSample, options.fps, SampleRate);
+        run.songEndSample = static_cast<uint64_t>(duration * SampleRate + 0.5);
+        run.expectedPasses = passAtOrAfterSample(run.songEndSample, fps, SampleRate);
     }
     if (markerTime >= 0 && (duration <= 0 || markerTime <= duration)) {
-        const uint64_t markerPasses = passAtOrAfter(static_cast<int64_t>(markerTime * 1e6), options.fps) + 1;
-        if (markerPasses < showPasses)
-            showPasses = markerPasses;
+        const uint64_t markerPasses = passAtOrAfter(static_cast<int64_t>(markerTime * 1e6), fps) + 1;
+        if (markerPasses < run.expectedPasses)
+            run.expectedPasses = markerPasses;
     }
     return true;
 }
@@ -162,24 +223,150 @@ std::string clockText(double seconds)
     return text;
 }
 
-uint64_t expectedPasses = UINT64_MAX;  // the whole run, where the song tells
+// The clip's passes, checked against the show before anything is written or run.
+bool planClip(RenderRun& run)
+{
+    const RenderOptions& o = run.options;
+    if (o.endMicros >= 0)
+        run.endPass = passAtOrAfter(o.endMicros, o.fps);
+    run.firstExported = passAtOrAfter(o.startMicros, o.fps);
+    if (run.endPass <= run.firstExported) {
+        fail("--start and --end leave no frame between them at " + std::to_string(o.fps.numerator) +
+             (o.fps.denominator == 1 ? "" : "/" + std::to_string(o.fps.denominator)) + " frames a second");
+        return false;
+    }
+    if (run.songMode && measureShow(run) && o.startMicros > 0 && run.firstExported >= run.expectedPasses) {
+        const double length = static_cast<double>(run.expectedPasses) * static_cast<double>(o.fps.denominator) /
+                              static_cast<double>(o.fps.numerator);
+        fail("--start " + clockText(static_cast<double>(o.startMicros) * 1e-6) +
+             " is at or after the end of the show, which lasts " + clockText(length) +
+             " at this frame rate: nothing to export");
+        return false;
+    }
+    return true;
+}
+
+void discardDumps(RenderRun& run)
+{
+    for (OpenDump& d : run.dumps) {
+        std::fclose(d.stream);
+        platform::removeFile(d.file);
+    }
+    run.dumps.clear();
+}
+
+bool planDumps(RenderRun& run)
+{
+    for (const DumpRequest& request : run.options.dumps) {
+        FILE* stream = sys::openFile(request.file.c_str(), "wb");
+        if (!stream) {
+            fail("cannot write " + request.file + ": " + std::strerror(errno));
+            return false;
+        }
+        run.dumps.push_back(OpenDump{request.pass, request.file, stream, false});
+    }
+    return true;
+}
+
+bool makeFramesFolder(const std::string& folder)
+{
+    std::error_code made;
+    std::filesystem::create_directory(std::filesystem::u8path(folder), made);
+    if (made) {
+        fail("cannot create " + folder + ": " + made.message());
+        return false;
+    }
+    if (!platform::folderIsWritable(folder)) {
+        fail("cannot write into " + folder + ": " + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// The video, the pictures and the raw frames, opened before the first pass.
+bool planOutputs(RenderRun& run)
+{
+    const RenderOptions& o = run.options;
+    run.exporting = !o.out.empty() || !o.framesDir.empty() || !o.raw.empty();
+    run.showProgress = run.exporting && !o.quiet;
+    if (!run.exporting)
+        return true;
+    ExportSettings settings;
+    settings.videoFile = o.out;
+    settings.video = videoLook(o);
+    settings.rawFile = o.raw;
+    settings.raw = rawView(o);
+    settings.every = o.every;
+    settings.pictures = picturesLook(o);
+    settings.fps = o.fps;
+    settings.crf = o.crf;
+    settings.preset = o.preset;
+    settings.framesDir = o.framesDir;
+    std::string error;
+    if (!o.framesDir.empty() && !makeFramesFolder(o.framesDir)) {
+        discardDumps(run);
+        return false;
+    }
+    if (!exportOpen(settings, error)) {
+        fail(error);
+        discardDumps(run);
+        return false;
+    }
+    return true;
+}
+
+bool plan(RenderRun& run)
+{
+    return planPositions(run) && planData(run) && planClip(run) && planDumps(run) && planOutputs(run);
+}
+
+// ---- Run ----------------------------------------------------------------------
+
+void onInterrupt(int)
+{
+    interrupted = 1;
+    // A second Ctrl+C ends the program at once.
+    std::signal(SIGINT, SIG_DFL);
+}
+
+// The driver's console and standard-output texts (the banner, the
+// frame-rate report and so on) mean nothing for an offline run; only a
+// sound-system failure is passed on, to standard error, so that standard
+// output carries nothing but the results.
+void onDriverText(DriverText kind, const char* text)
+{
+    if (kind == DriverText::SoundError)
+        std::fprintf(stderr, "orvanth-render: music player: %s\n", text);
+}
 
 // Frames of the clip among the passes done so far.
-uint64_t clipFrames(uint64_t passCount)
+uint64_t clipFrames(const RenderRun& run, uint64_t passCount)
 {
-    return passCount > firstExported ? passCount - firstExported : 0;
+    return passCount > run.firstExported ? passCount - run.firstExported : 0;
+}
+
+void dumpPass(RenderRun& run, uint32_t pass, const uint16_t* frame)
+{
+    for (OpenDump& d : run.dumps) {
+        if (d.pass != pass || d.written)
+            continue;
+        d.written = true;
+        if (!writeDump(d.stream, frame)) {
+            fail("cannot write " + d.file + ": " + std::strerror(errno));
+            run.failed = true;
+        }
+    }
+}
+
+// The clip's frames expected, for the progress line.
+uint64_t expectedClipFrames(const RenderRun& run)
+{
+    return clipFrames(run, run.expectedPasses < run.endPass ? run.expectedPasses : run.endPass);
 }
 
 // The rebuild of the clip's start, on the progress line.
 void onRebuild(uint64_t drawn, uint64_t toDraw)
 {
-    static bool started = false;
-    if (!showProgress)
-        return;
-    if (!started) {
-        progressStart(clipFrames(expectedPasses < endPass ? expectedPasses : endPass), options.fps);
-        started = true;
-    }
     char label[32];
     std::snprintf(label, sizeof label, "rebuild %llu/%llu", static_cast<unsigned long long>(drawn),
                   static_cast<unsigned long long>(toDraw));
@@ -187,95 +374,161 @@ void onRebuild(uint64_t drawn, uint64_t toDraw)
 }
 
 // The start of a pass: the driver has just been given the position.
-void onStatus(const sys::PlayStatus& status)
+void onStatus(RenderRun& run, const sys::PlayStatus& status)
 {
-    if (passes == 0 && songMode)
-        passes = firstExported;  // the driver starts at the clip's first pass
-    if (passes == firstExported) {
+    if (run.passes == 0 && run.songMode)
+        run.passes = run.firstExported;  // the driver starts at the clip's first pass
+    if (run.passes == run.firstExported) {
         // Start-up is over: what the screen holds now is "pass 0".
-        if (firstExported == 0)
-            dumpPass(0, FrameBuffer);
-        if (showProgress)
-            progressStart(clipFrames(expectedPasses < endPass ? expectedPasses : endPass), options.fps);
-        passesStart = std::chrono::steady_clock::now();
+        if (run.firstExported == 0)
+            dumpPass(run, 0, FrameBuffer);
+        if (run.showProgress)
+            progressStart(expectedClipFrames(run), run.options.fps);
+        run.passesStart = std::chrono::steady_clock::now();
     }
-    ++passes;
-    passPosition = status.order * 64 + status.row;
+    ++run.passes;
+    run.passPosition = status.order * 64 + status.row;
 }
 
-void onPresent(const uint16_t* frame)
+// Whether the run ends after pass n (the moment n / fps).
+bool lastPass(const RenderRun& run, uint64_t n)
 {
-    if (passes == 0)
-        return;  // the loading screen during start-up
-    const uint64_t n = passes - 1;  // this pass shows the moment n / fps
-    size_t count = 0;
-    if (songMode) {
-        const uint64_t first = samplesBeforePass(n, options.fps, SampleRate);
-        count = static_cast<size_t>(samplesBeforePass(n + 1, options.fps, SampleRate) - first);
-        headless::renderSongAudio(audio.data(), count);
-    }
-    if (options.crc)
-        std::fputs(passLine(passes, passPosition, frameCrc(frame)).c_str(), stdout);
-    dumpPass(static_cast<uint32_t>(passes), frame);
-    if (exporting && n >= firstExported)
-        exportFrame(passes, frame, audio.data(), count);
-
-    const TimelineEntry* entry = findTimelineEntry(passPosition);
-    if (entry)
-        sceneName = entry->scene ? entry->scene->name : "end";
-
-    bool stop = failed || interrupted || (exporting && exportFailed());
-    if (!positions.empty() && passes >= positions.size())
-        stop = true;  // the list has run out
-    if (n + 1 >= endPass)
-        stop = true;  // the end of the clip
+    if (run.failed || interrupted || (run.exporting && exportFailed()))
+        return true;
+    if (!run.positions.empty() && run.passes >= run.positions.size())
+        return true;  // the list has run out
+    if (n + 1 >= run.endPass)
+        return true;  // the end of the clip
     // libopenmpt mixes a short fade-out after the song's last row: the pass
     // that reaches the song's length is the video's last one.
-    if (songMode && samplesBeforePass(n + 1, options.fps, SampleRate) >= songEndSample)
-        stop = true;
-    if (stop)
+    return run.songMode && samplesBeforePass(n + 1, run.options.fps, SampleRate) >= run.songEndSample;
+}
+
+void onPresent(RenderRun& run, const uint16_t* frame)
+{
+    if (run.passes == 0)
+        return;  // the loading screen during start-up
+    const uint64_t n = run.passes - 1;  // this pass shows the moment n / fps
+    const FrameRate& fps = run.options.fps;
+    size_t count = 0;
+    if (run.songMode) {
+        const uint64_t first = samplesBeforePass(n, fps, SampleRate);
+        count = static_cast<size_t>(samplesBeforePass(n + 1, fps, SampleRate) - first);
+        headless::renderSongAudio(run.audio.data(), count);
+    }
+    if (run.options.crc)
+        std::fputs(passLine(run.passes, run.passPosition, frameCrc(frame)).c_str(), stdout);
+    dumpPass(run, static_cast<uint32_t>(run.passes), frame);
+    if (run.exporting && n >= run.firstExported)
+        exportFrame(run.passes, frame, run.audio.data(), count);
+
+    const TimelineEntry* entry = findTimelineEntry(run.passPosition);
+    if (entry)
+        run.sceneName = entry->scene ? entry->scene->name : "end";
+    if (lastPass(run, n))
         requestShowEnd();  // the loop ends after this pass (unless it ends already)
     if (showEnding() != ShowEnding::None) {
-        passesEnd = std::chrono::steady_clock::now();
-        lastCrc = frameCrc(frame);
+        run.passesEnd = std::chrono::steady_clock::now();
+        run.lastCrc = frameCrc(frame);
     }
-    if (showProgress)
-        progressUpdate(clipFrames(passes), sceneName);
+    if (run.showProgress)
+        progressUpdate(clipFrames(run, run.passes), run.sceneName);
 }
 
-std::string exportOutPath;
-
-void closeExportAtExit()
+void runShow(RenderRun& run)
 {
-    if (!exporting)
+    setDriverTextSink(onDriverText);
+    headless::setStatusObserver([&run](const sys::PlayStatus& status) { onStatus(run, status); });
+    headless::setPresentHook([&run](const uint16_t* frame) { onPresent(run, frame); });
+    if (run.songMode) {
+        headless::useSongClock(true);
+        run.audio.resize(static_cast<size_t>(2 * (samplesBeforePass(1, run.options.fps, SampleRate) + 1)));
+    } else {
+        headless::setStatusSource([&run](sys::PlayStatus& status) {
+            if (run.passes >= run.positions.size())
+                return false;
+            const uint32_t p = run.positions[run.passes];
+            status.order = p / 64;
+            status.row = p % 64;
+            return true;
+        });
+    }
+    std::signal(SIGINT, onInterrupt);
+
+    // The renderer's own clock, from the clip's first pass; the progress
+    // line shows the rebuild of the state there.
+    const FrameRate& fps = run.options.fps;
+    if (run.showProgress)
+        progressStart(expectedClipFrames(run), fps);
+    startShowAt(run.songMode ? run.firstExported : 0, fps.numerator, fps.denominator,
+                run.showProgress ? onRebuild : nullptr);
+    char* driverArgs[] = {&run.program[0], nullptr};
+    run.showStatus = demoMain(1, driverArgs);
+}
+
+// ---- Finish -------------------------------------------------------------------
+
+void closeOutputs(RenderRun& run)
+{
+    if (run.showProgress && run.passes > 0)
+        progressFinish(clipFrames(run, run.passes), run.sceneName);
+    if (!run.exporting)
         return;
-    exporting = false;
+    const RenderOptions& o = run.options;
     std::string error;
-    exportClose(error);
-    if (exportFramesWritten() == 0 && !exportOutPath.empty())
-        platform::removeFile(exportOutPath);
-}
-
-void discardDumps()
-{
-    for (OpenDump& d : dumps) {
-        std::fclose(d.stream);
-        platform::removeFile(d.file);
+    const bool ok = exportClose(error);
+    const uint64_t written = exportFramesWritten();
+    if (!ok) {
+        fail(error);
+        run.failed = true;
+    } else if (!o.out.empty() && written == 0) {
+        platform::removeFile(o.out);
     }
-    dumps.clear();
+    if (!o.quiet && !o.out.empty() && written > 0) {
+        const double seconds =
+            static_cast<double>(written) * static_cast<double>(o.fps.denominator) / static_cast<double>(o.fps.numerator);
+        std::fprintf(stderr, "orvanth-render: %s%s: %llu frames, %.3f s\n", interrupted ? "interrupted; " : "",
+                     o.out.c_str(), static_cast<unsigned long long>(written), seconds);
+    }
 }
 
-bool prepareDumps()
+// A dump of a pass that never ran is removed and reported.
+void closeDumps(RenderRun& run)
 {
-    for (const DumpRequest& request : options.dumps) {
-        FILE* stream = sys::openFile(request.file.c_str(), "wb");
-        if (!stream) {
-            fail("cannot write " + request.file + ": " + std::strerror(errno));
-            return false;
+    for (OpenDump& d : run.dumps) {
+        if (!d.written) {
+            std::fclose(d.stream);
+            platform::removeFile(d.file);
+            fail("pass " + std::to_string(d.pass) + " never ran (" + std::to_string(run.passes) +
+                 " passes): " + d.file + " not written");
+            run.failed = true;
         }
-        dumps.push_back(OpenDump{request.pass, request.file, stream, false});
     }
-    return true;
+}
+
+// The exit status, after the run's last line.
+int finish(RenderRun& run)
+{
+    closeOutputs(run);
+    closeDumps(run);
+    if (run.showStatus == 2) {
+        fail(std::string("the show's pictures could not be loaded from \"") + ArchiveFileName + "\"" + run.dataPlace);
+        return 2;
+    }
+    if (run.showStatus != 0)
+        return run.showStatus;
+
+    if (run.options.crc) {
+        std::fputs(endLine(showEnding() == ShowEnding::EndMarker, run.passes).c_str(), stdout);
+    } else if (run.options.bench) {
+        const long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(run.passesEnd - run.passesStart).count();
+        std::printf("passes %llu ms %lld crc %s\n", static_cast<unsigned long long>(run.passes), ms,
+                    crcHex(run.lastCrc).c_str());
+    }
+    if (interrupted)
+        return 130;
+    return run.failed ? 1 : 0;
 }
 
 }  // namespace
@@ -284,188 +537,15 @@ int main(int argc, char** argv)
 {
     // Checksums, raw frames and results go to standard output byte for byte.
     platform::binaryStandardOutput();
-    // File and folder names in UTF-8, whatever the system's own form.
-    std::vector<std::string> arguments = platform::programArguments(argc, argv);
-    std::vector<char*> argumentPointers;
-    for (std::string& argument : arguments)
-        argumentPointers.push_back(&argument[0]);
-    argumentPointers.push_back(nullptr);
-    argv = argumentPointers.data();
-
-    std::string error;
-    if (!parseRenderOptions(argc, argv, options, error)) {
-        fail(error);
+    RenderRun run;
+    if (!readOptions(argc, argv, run))
         return 1;
-    }
-    if (options.help) {
+    if (run.options.help) {
         std::fputs(renderUsage(), stdout);
         return 0;
     }
-
-    if (!options.positionsFile.empty()) {
-        std::string text;
-        if (!readFile(options.positionsFile, text)) {
-            fail("cannot read " + options.positionsFile + ": " + std::strerror(errno));
-            return 1;
-        }
-        if (!parsePositions(text, positions, error)) {
-            fail(options.positionsFile + ": " + error);
-            return 1;
-        }
-        if (positions.empty()) {
-            fail(options.positionsFile + ": no positions in the file");
-            return 1;
-        }
-    }
-    songMode = positions.empty();
-
-    if (!options.dataDir.empty()) {
-        std::error_code unusable;
-        if (!std::filesystem::is_directory(std::filesystem::u8path(options.dataDir), unusable)) {
-            fail("cannot use the data directory " + options.dataDir + ": " +
-                 (unusable ? unusable.message() : std::string(std::strerror(ENOTDIR))));
-            return 1;
-        }
-        sys::setDataDirectory(options.dataDir.c_str());
-    }
-    // Without --data the reason names every place looked in.
-    const std::string dataPlace = options.dataDir.empty() ? std::string() : " in " + options.dataDir;
-    if (songMode) {
-        std::vector<uint8_t> song;
-        if (!sys::readDataFile(SongFileName, song, &error)) {
-            fail(std::string("cannot open the song \"") + SongFileName + "\"" + dataPlace + ": " + error +
-                 " (--data DIR names the data directory)");
-            return 1;
-        }
-    }
-
-    // The clip is checked against the show before anything is written or run.
-    if (options.endMicros >= 0)
-        endPass = passAtOrAfter(options.endMicros, options.fps);
-    firstExported = passAtOrAfter(options.startMicros, options.fps);
-    if (endPass <= firstExported) {
-        fail("--start and --end leave no frame between them at " + std::to_string(options.fps.numerator) +
-             (options.fps.denominator == 1 ? "" : "/" + std::to_string(options.fps.denominator)) +
-             " frames a second");
+    if (!plan(run))
         return 1;
-    }
-    if (songMode && measureShow(expectedPasses) && options.startMicros > 0 && firstExported >= expectedPasses) {
-        const double length = static_cast<double>(expectedPasses) * static_cast<double>(options.fps.denominator) /
-                              static_cast<double>(options.fps.numerator);
-        fail("--start " + clockText(static_cast<double>(options.startMicros) * 1e-6) +
-             " is at or after the end of the show, which lasts " + clockText(length) +
-             " at this frame rate: nothing to export");
-        return 1;
-    }
-
-    if (!prepareDumps())
-        return 1;
-    exporting = !options.out.empty() || !options.framesDir.empty() || !options.raw.empty();
-    showProgress = exporting && !options.quiet;
-    if (exporting) {
-        ExportSettings settings;
-        settings.videoFile = options.out;
-        settings.video = videoLook(options);
-        settings.rawFile = options.raw;
-        settings.raw = rawView(options);
-        settings.every = options.every;
-        settings.pictures = picturesLook(options);
-        settings.fps = options.fps;
-        settings.crf = options.crf;
-        settings.preset = options.preset;
-        settings.framesDir = options.framesDir;
-        if (!options.framesDir.empty()) {
-            std::error_code made;
-            std::filesystem::create_directory(std::filesystem::u8path(options.framesDir), made);
-            if (made) {
-                fail("cannot create " + options.framesDir + ": " + made.message());
-                discardDumps();
-                return 1;
-            }
-            if (!platform::folderIsWritable(options.framesDir)) {
-                fail("cannot write into " + options.framesDir + ": " + std::strerror(errno));
-                discardDumps();
-                return 1;
-            }
-        }
-        if (!exportOpen(settings, error)) {
-            fail(error);
-            discardDumps();
-            return 1;
-        }
-        exportOutPath = options.out;
-        // A fatal sound error ends the program from inside the driver: the
-        // encoders are still stopped and the files closed.
-        std::atexit(closeExportAtExit);
-    }
-
-    setDriverTextSink(onDriverText);
-    headless::setStatusObserver(onStatus);
-    headless::setPresentHook(onPresent);
-    if (songMode) {
-        headless::useSongClock(true);
-        audio.resize(static_cast<size_t>(2 * (samplesBeforePass(1, options.fps, SampleRate) + 1)));
-    } else {
-        headless::setStatusSource([](sys::PlayStatus& status) {
-            if (passes >= positions.size())
-                return false;
-            const uint32_t p = positions[passes];
-            status.order = p / 64;
-            status.row = p % 64;
-            return true;
-        });
-    }
-    std::signal(SIGINT, onInterrupt);
-
-    // The renderer's own clock, from the clip's first pass.
-    startShowAt(songMode ? firstExported : 0, options.fps.numerator, options.fps.denominator, onRebuild);
-    char* driverArgs[] = {argv[0], nullptr};
-    const int status = demoMain(1, driverArgs);
-
-    if (showProgress && passes > 0)
-        progressFinish(clipFrames(passes), sceneName);
-    if (exporting) {
-        exporting = false;
-        const bool ok = exportClose(error);
-        const uint64_t written = exportFramesWritten();
-        if (!ok) {
-            fail(error);
-            failed = true;
-        } else if (!options.out.empty() && written == 0) {
-            platform::removeFile(options.out);
-        }
-        if (!options.quiet && !options.out.empty() && written > 0) {
-            const double seconds = static_cast<double>(written) * static_cast<double>(options.fps.denominator) /
-                                   static_cast<double>(options.fps.numerator);
-            std::fprintf(stderr, "orvanth-render: %s%s: %llu frames, %.3f s\n", interrupted ? "interrupted; " : "",
-                         options.out.c_str(), static_cast<unsigned long long>(written), seconds);
-        }
-    }
-
-    for (OpenDump& d : dumps) {
-        if (!d.written) {
-            std::fclose(d.stream);
-            platform::removeFile(d.file);
-            fail("pass " + std::to_string(d.pass) + " never ran (" + std::to_string(passes) +
-                 " passes): " + d.file + " not written");
-            failed = true;
-        }
-    }
-    if (status == 2) {
-        fail(std::string("the show's pictures could not be loaded from \"") + ArchiveFileName + "\"" + dataPlace);
-        return 2;
-    }
-    if (status != 0)
-        return status;
-
-    if (options.crc) {
-        std::fputs(endLine(showEnding() == ShowEnding::EndMarker, passes).c_str(), stdout);
-    } else if (options.bench) {
-        const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(passesEnd - passesStart).count();
-        std::printf("passes %llu ms %lld crc %s\n", static_cast<unsigned long long>(passes), ms,
-                    crcHex(lastCrc).c_str());
-    }
-    if (interrupted)
-        return 130;
-    return failed ? 1 : 0;
+    runShow(run);
+    return finish(run);
 }
