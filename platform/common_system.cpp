@@ -50,12 +50,27 @@ void writeText(const TextStream& to, const char* text)
 
 namespace platform {
 
-void setConsoleStream(FILE* stream) { consoleStream = TextStream{true, stream}; }
-void setOutputStream(FILE* stream) { outputStream = TextStream{true, stream}; }
-void setTextWriter(TextWriter writer) { textWriter = writer; }
+void setConsoleStream(FILE* stream)
+{
+    consoleStream = TextStream{true, stream};
+}
+void setOutputStream(FILE* stream)
+{
+    outputStream = TextStream{true, stream};
+}
+void setTextWriter(TextWriter writer)
+{
+    textWriter = writer;
+}
 
-void handOverDataFile(const char* name, std::vector<uint8_t> bytes) { handedOver[name] = std::move(bytes); }
-void clearHandedOverDataFiles() { handedOver.clear(); }
+void handOverDataFile(const char* name, std::vector<uint8_t> bytes)
+{
+    handedOver[name] = std::move(bytes);
+}
+void clearHandedOverDataFiles()
+{
+    handedOver.clear();
+}
 
 }  // namespace platform
 
@@ -67,8 +82,14 @@ uint32_t clockMillis()
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - clockStart).count());
 }
 
-void consoleWrite(const char* text) { writeText(consoleStream, text); }
-void standardOutput(const char* text) { writeText(outputStream, text); }
+void consoleWrite(const char* text)
+{
+    writeText(consoleStream, text);
+}
+void standardOutput(const char* text)
+{
+    writeText(outputStream, text);
+}
 
 // The terminal is always there; the show's window is closed, so that a
 // message written next is not hidden behind a full-screen picture.

@@ -16,10 +16,25 @@ bool musicStartup()
     return true;
 }
 
-bool musicDetect() { return true; }
-bool musicConfigure() { return true; }
-bool musicChooseSilent() { return true; }
-bool musicInit() { return true; }
-bool musicClose() { return true; }
+bool musicDetect()
+{
+    return true;
+}
+bool musicConfigure()
+{
+    return true;
+}
+bool musicChooseSilent()
+{
+    return true;
+}
+bool musicInit()
+{
+    return true;
+}
+bool musicClose()
+{
+    return true;
+}
 
 }  // namespace sys

@@ -64,9 +64,9 @@ struct RenderRun {
     // The plan.
     std::vector<uint32_t> positions;  // checksum runs: one per pass; empty: the song clock
     bool songMode = false;
-    std::string dataPlace;             // " in DIR" when --data names the data, for messages
-    uint64_t firstExported = 0;        // pass index n (moment n / fps) of the clip's first frame
-    uint64_t endPass = UINT64_MAX;     // first pass index not run
+    std::string dataPlace;                 // " in DIR" when --data names the data, for messages
+    uint64_t firstExported = 0;            // pass index n (moment n / fps) of the clip's first frame
+    uint64_t endPass = UINT64_MAX;         // first pass index not run
     uint64_t expectedPasses = UINT64_MAX;  // the whole run, where the song tells
     uint64_t songEndSample = UINT64_MAX;
     std::vector<OpenDump> dumps;
@@ -408,7 +408,8 @@ void onPresent(RenderRun& run, const uint16_t* frame)
 {
     if (run.passes == 0)
         return;  // the loading screen during start-up
-    const uint64_t n = run.passes - 1;  // this pass shows the moment n / fps
+    // This pass shows the moment n / fps.
+    const uint64_t n = run.passes - 1;
     const FrameRate& fps = run.options.fps;
     size_t count = 0;
     if (run.songMode) {
@@ -485,8 +486,8 @@ void closeOutputs(RenderRun& run)
         platform::removeFile(o.out);
     }
     if (!o.quiet && !o.out.empty() && written > 0) {
-        const double seconds =
-            static_cast<double>(written) * static_cast<double>(o.fps.denominator) / static_cast<double>(o.fps.numerator);
+        const double seconds = static_cast<double>(written) * static_cast<double>(o.fps.denominator) /
+                               static_cast<double>(o.fps.numerator);
         std::fprintf(stderr, "orvanth-render: %s%s: %llu frames, %.3f s\n", interrupted ? "interrupted; " : "",
                      o.out.c_str(), static_cast<unsigned long long>(written), seconds);
     }
@@ -512,7 +513,8 @@ int finish(RenderRun& run)
     closeOutputs(run);
     closeDumps(run);
     if (run.showStatus == 2) {
-        fail(std::string("the show's pictures could not be loaded from \"") + ArchiveFileName + "\"" + run.dataPlace);
+        fail(std::string("the show's pictures could not be loaded from \"") + ArchiveFileName + "\"" +
+             run.dataPlace);
         return 2;
     }
     if (run.showStatus != 0)
