@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "driver/demo.h"
 #include "driver/rebuild.h"
 #include "driver/timeline.h"
 

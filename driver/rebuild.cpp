@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/demo.h"
 #include "driver/scene_table.h"
 #include "driver/timeline.h"
 #include "render/framebuffer.h"
