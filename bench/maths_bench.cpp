@@ -107,7 +107,7 @@ int main(int argc, char** argv)
     }
     for (int i = 0; i < SceneFrameCount; ++i)
         for (int frame = 0; frame < 300; ++frame)
-            SceneFrames[i].frame();
+            sceneFrames()[i].frame();
     setShowMathObserver(nullptr);
     std::printf("show's arguments: %zu sines, %zu cosines, %zu arc tangents\n", sineArguments.size(),
                 cosineArguments.size(), arcTangentY.size());

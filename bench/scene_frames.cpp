@@ -72,7 +72,11 @@ const SceneFrame* makeFrames(std::integer_sequence<int, Index...>)
 
 }  // namespace
 
-const SceneFrame* const SceneFrames = makeFrames(std::make_integer_sequence<int, SceneCount>());
+const SceneFrame* sceneFrames()
+{
+    static const SceneFrame* const frames = makeFrames(std::make_integer_sequence<int, SceneCount>());
+    return frames;
+}
 const int SceneFrameCount = SceneCount;
 
 bool setUpShow(const char* dataDirectory)

@@ -11,7 +11,10 @@ struct SceneFrame {
     void (*frame)();
 };
 
-extern const SceneFrame* const SceneFrames;  // one per entry of the scene table, in its order
+// One per entry of the scene table, in its order. A function, made on its
+// first call: the benchmarks register the frames while the program's
+// statics are being set up, in an order no file decides.
+const SceneFrame* sceneFrames();
 extern const int SceneFrameCount;
 
 // The headless display, the pictures from the data directory, every

@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     std::vector<Subject> subjects;
     subjects.push_back(Subject{"FrameCopy", frameCopy, 1, {}});
     for (int i = 0; i < SceneFrameCount; ++i)
-        subjects.push_back(Subject{SceneFrames[i].name, SceneFrames[i].frame, 1, {}});
+        subjects.push_back(Subject{sceneFrames()[i].name, sceneFrames()[i].frame, 1, {}});
 
     // First frames (the backgrounds), then batches of about 5 ms.
     for (Subject& s : subjects) {

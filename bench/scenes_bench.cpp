@@ -106,7 +106,7 @@ void BM_Scene(benchmark::State& state, const SceneFrame* scene)
 bool registerScenes()
 {
     for (int i = 0; i < SceneFrameCount; ++i)
-        benchmark::RegisterBenchmark((std::string("BM_") + SceneFrames[i].name).c_str(), BM_Scene, &SceneFrames[i]);
+        benchmark::RegisterBenchmark((std::string("BM_") + sceneFrames()[i].name).c_str(), BM_Scene, &sceneFrames()[i]);
     return true;
 }
 

@@ -42,7 +42,7 @@ bool runPass()
     if (scene >= SceneFrameCount)
         return false;
     const double start = emscripten_get_now();
-    SceneFrames[scene].frame();
+    sceneFrames()[scene].frame();
     sceneMicros[scene] += (emscripten_get_now() - start) * 1000.0;
     ++passes;
     return true;
@@ -52,7 +52,7 @@ void report()
 {
     double scenesTotal = 0.0;
     for (int i = 0; i < SceneFrameCount; ++i) {
-        std::printf("%s %.2f\n", SceneFrames[i].name, sceneMicros[i] / PassesPerScene);
+        std::printf("%s %.2f\n", sceneFrames()[i].name, sceneMicros[i] / PassesPerScene);
         scenesTotal += sceneMicros[i];
     }
     const int callbacks = callbackCount();
@@ -117,7 +117,7 @@ int main(int argc, char** argv)
     }
     // The backgrounds, outside the timed passes.
     for (int i = 0; i < SceneFrameCount; ++i)
-        SceneFrames[i].frame();
+        sceneFrames()[i].frame();
 #ifdef ORVANTH_LOOP_ASYNCIFY
     runShow();
     report();
