@@ -20,7 +20,11 @@ ctest --preset normal -j"$jobs"
 # Sanitizer build. Any report ends the program at once with a failure; a
 # complete show also ends with LeakSanitizer's look at what is left. Every
 # test runs here too, the recorded checksums and the golden list included:
-# the instrumented build must draw exactly the same frames.
+# the instrumented build must draw exactly the same frames. Of the live
+# sound cases (each some 40 s of a real show against a real sound server)
+# only the dialogue's and the killed server's run here: the loss, the clock
+# and the reconnection are the same code in the other three, which the
+# normal build runs.
 cmake --preset sanitizer > /dev/null
 cmake --build --preset sanitizer -j"$jobs"
 ctest --preset sanitizer -j"$jobs"
