@@ -401,6 +401,7 @@ TEST_F(RenderToolTest, BadCommandLinesAndPositionFilesAreRefusedWithoutOutput)
         {nullptr, {"--crc", "--bench", "--data", data("rows")}, "--bench"},
         {nullptr, {"--out", "clip.avi", "--data", data("rows")}, ".mp4"},
         {nullptr, {"--out", "clip.mp4", "--scale", "0", "--data", data("rows")}, "--scale"},
+        {nullptr, {"--out", "clip.mp4", "--scale", "9", "--data", data("rows")}, "--scale"},
         {nullptr, {"--out", "clip.mp4", "--preset", "quick", "--data", data("rows")}, "preset"},
         {nullptr, {"--out", "clip.mp4", "--fps", "0", "--data", data("rows")}, "--fps"},
         {nullptr, {"--out", "clip.mp4", "--start", "1:75", "--data", data("rows")}, "--start"},
