@@ -430,11 +430,13 @@ TEST_F(ShowDisplay, PausedTheScreenShowsWhereTheShowIsAndTheDumpTheFrameAlone)
     VirtualScreen screen(false);
     ASSERT_TRUE(screen.ready()) << screen.describe();
     const std::unique_ptr<ChildProcess> show = startShow(screen.display());
-    const std::string id = showWindow(screen);
+    std::string id = showWindow(screen);
     ASSERT_FALSE(id.empty()) << show->output();
     std::string fault;
     ASSERT_TRUE(VirtualScreen::waitUntil(seconds(20), [&] {
         fault = pictureFault(screen, id, true);
+        if (fault.rfind("no window", 0) == 0)
+            id = showWindow(screen);
         return fault.empty();
     })) << fault;
     std::system(screen.x("xdotool windowfocus " + id + " key space 2>/dev/null").c_str());
