@@ -30,7 +30,8 @@ cmake --build --preset sanitizer -j"$jobs"
 ctest --preset sanitizer -j"$jobs"
 
 # The plain kernels alone (no vector code): the unit tests and the golden
-# list must come out the same.
+# list must come out the same (the live sound cases, which reach no kernel,
+# are left to the normal build).
 cmake --preset scalar > /dev/null
 cmake --build --preset scalar -j"$jobs"
 ctest --preset scalar -j"$jobs"
