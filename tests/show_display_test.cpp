@@ -310,6 +310,20 @@ protected:
         return ids.substr(0, ids.find('\n'));
     }
 
+    // Waits up to 20 s for the picture to be right (pictureFault), looking
+    // for the window again when the one known is gone; fault tells what is
+    // wrong when it never is.
+    static bool showsPicture(const VirtualScreen& screen, std::string& id, std::string& fault, bool full,
+                             int pictureRows = LetterboxBandRows)
+    {
+        return VirtualScreen::waitUntil(seconds(20), [&] {
+            fault = pictureFault(screen, id, full, pictureRows);
+            if (fault.rfind("no window", 0) == 0)
+                id = showWindow(screen);
+            return fault.empty();
+        });
+    }
+
     ScratchDirectory scratch;
 };
 
@@ -324,14 +338,7 @@ TEST_F(ShowDisplay, FullScreenAndAltEnterBackAndForthShowTheBandWholeAndCentred)
         ASSERT_FALSE(id.empty()) << show->output();
 
         std::string fault;
-        auto shows = [&](bool full) {
-            return VirtualScreen::waitUntil(seconds(20), [&] {
-                fault = pictureFault(screen, id, full);
-                if (fault.rfind("no window", 0) == 0)
-                    id = showWindow(screen);
-                return fault.empty();
-            });
-        };
+        auto shows = [&](bool full) { return showsPicture(screen, id, fault, full); };
         EXPECT_TRUE(shows(true)) << "at the start: " << fault;
         for (const bool full : {false, true}) {
             std::system(screen.x("xdotool windowfocus " + id + " key alt+Return 2>/dev/null").c_str());
@@ -357,12 +364,7 @@ TEST_F(ShowDisplay, TheServerGoingAwayEndsTheShowWithAMessageAndTheNoDisplayStat
     std::string id = showWindow(screen);
     ASSERT_FALSE(id.empty()) << show->output();
     std::string fault;
-    EXPECT_TRUE(VirtualScreen::waitUntil(seconds(20), [&] {
-        fault = pictureFault(screen, id, false, ScreenHeight);
-        if (fault.rfind("no window", 0) == 0)
-            id = showWindow(screen);
-        return fault.empty();
-    })) << fault;
+    EXPECT_TRUE(showsPicture(screen, id, fault, false, ScreenHeight)) << fault;
     screen.stopServer();
     ASSERT_TRUE(show->waitForEnd(seconds(30))) << show->output();
     EXPECT_EQ(show->signalNumber(), 0) << show->output();
@@ -433,12 +435,7 @@ TEST_F(ShowDisplay, PausedTheScreenShowsWhereTheShowIsAndTheDumpTheFrameAlone)
     std::string id = showWindow(screen);
     ASSERT_FALSE(id.empty()) << show->output();
     std::string fault;
-    ASSERT_TRUE(VirtualScreen::waitUntil(seconds(20), [&] {
-        fault = pictureFault(screen, id, true);
-        if (fault.rfind("no window", 0) == 0)
-            id = showWindow(screen);
-        return fault.empty();
-    })) << fault;
+    ASSERT_TRUE(showsPicture(screen, id, fault, true)) << fault;
     std::system(screen.x("xdotool windowfocus " + id + " key space 2>/dev/null").c_str());
 
     // The band at 2x, centred: (60, 90) 1280x720. The progress line's track
